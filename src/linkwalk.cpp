@@ -1,0 +1,83 @@
+// linkwalk: builds a linked list of 10, 20, 30 and 40, prints it, links in 15 and 25, and prints
+// it again.
+#include "node_list.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+// The run cannot go on without a node: it stops here, at the step that asked for one. Called by
+// the allocation function itself, so the report needs no heap and no exception to reach it.
+[[noreturn]] void heap_exhausted() {
+    // Every line written so far is complete: let it reach standard output before the report.
+    std::fflush(stdout);
+    std::fputs("\nraised STORAGE_ERROR : heap exhausted\n", stderr);
+    std::exit(EXIT_FAILURE);
+}
+
+// Standard output has failed; errno holds the system's reason.
+[[noreturn]] void write_failed() {
+    const int error = errno;
+    std::fprintf(stderr, "\nraised WRITE_ERROR : standard output: %s\n", std::strerror(error));
+    std::exit(EXIT_FAILURE);
+}
+
+// Writes text and a line feed to standard output. A write that has failed by now, including one
+// of a list's fields, stops the run here.
+void write_line(const char* text) {
+    std::fputs(text, stdout);
+    std::putchar('\n');
+    if (std::ferror(stdout) != 0) {
+        write_failed();
+    }
+}
+
+// Hands what is still buffered to the system. Buffered output can still fail to be written here,
+// and a run that lost its output must not report success.
+void close_output() {
+    if (std::fclose(stdout) != 0) {
+        write_failed();
+    }
+}
+
+}  // namespace
+
+int main() {
+    std::set_new_handler(heap_exhausted);
+
+    write_line("Program beginning.");
+    write_line("Example links are being created. Data will be 10 20 30 and 40.");
+
+    // The nodes live until the process ends and are never freed. Holding the head in static
+    // storage keeps all of them reachable to the end, so leak checkers do not count them lost.
+    static Node* const head = make_node(10);
+    Node* tail = head;
+    for (const std::int32_t value : {20, 30, 40}) {
+        Node* const node = make_node(value);
+        tail->next = node;
+        tail = node;
+    }
+
+    write_line("The list is printing out.");
+    print_list(head);
+    write_line("");
+    write_line("A node containing 15 is being inserted between 10 and 20, "
+               "and a 25 is being inserted between 20 and 30.");
+    insert_after(*head, *make_node(15));
+    // The third node is found by its place along the links, not by its value (20).
+    insert_after(*head->next->next, *make_node(25));
+    write_line("");
+
+    write_line("The list is printing out.");
+    print_list(head);
+    write_line("");
+    write_line("The program is terminating normally.");
+    close_output();
+    return EXIT_SUCCESS;
+}

@@ -1,0 +1,48 @@
+// The list operations: making a node, linking it in, and writing a list as number fields.
+#include "node_list.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// Wide enough for every 32-bit value: the most negative one takes all 11 columns.
+constexpr std::size_t field_width = 11;
+
+// Writes value into field as a number field: its decimal digits at the right, spaces on the left.
+void format_field(std::int32_t value, char* field) {
+    std::array<char, field_width> digits{};
+    const char* const end = std::to_chars(digits.begin(), digits.end(), value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    std::memset(field, ' ', field_width - length);
+    std::memcpy(field + field_width - length, digits.data(), length);
+}
+
+}  // namespace
+
+Node* make_node(std::int32_t value) {
+    return new Node{value};
+}
+
+void insert_after(Node& at, Node& node) {
+    node.next = at.next;
+    at.next = &node;
+}
+
+void print_list(const Node* head, std::FILE* out) {
+    // Fields are gathered in a local buffer and handed to the stream a buffer at a time, which
+    // costs far less than formatting each one through printf.
+    std::array<char, 64 * field_width> buffer;
+    std::size_t used = 0;
+    for (const Node* node = head; node != nullptr; node = node->next) {
+        if (used == buffer.size()) {
+            std::fwrite(buffer.data(), 1, used, out);
+            used = 0;
+        }
+        format_field(node->value, buffer.data() + used);
+        used += field_width;
+    }
+    std::fwrite(buffer.data(), 1, used, out);
+}

@@ -1,0 +1,28 @@
+// The singly linked list of integers that linkwalk builds, changes and prints.
+#ifndef LINKWALK_NODE_LIST_HPP
+#define LINKWALK_NODE_LIST_HPP
+
+#include <cstdint>
+#include <cstdio>
+
+// One list element. A list is known by a link to its first node, the head, and ends at the node
+// whose next is empty.
+struct Node {
+    std::int32_t value;
+    Node* next = nullptr;
+};
+
+// Returns a new node that carries value and has an empty next. The node belongs to the caller;
+// throws std::bad_alloc when the heap cannot supply it.
+[[nodiscard]] Node* make_node(std::int32_t value);
+
+// Links node in directly behind at: whatever followed at now follows node. node must not be in
+// any list yet.
+void insert_after(Node& at, Node& node);
+
+// Writes each value from head to the end of the list as a number field: decimal, right-aligned
+// in 11 columns, as printf("%11d") writes it. Nothing stands between fields and no line end
+// follows them; an empty head writes nothing. A failed write shows in ferror(out).
+void print_list(const Node* head, std::FILE* out = stdout);
+
+#endif

@@ -1,0 +1,139 @@
+// Tests of the list operations: the number field, the walk, and linking a node in.
+#include "node_list.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A list made of nodes that the fixture owns, so each test can build one from values.
+class ListTest : public ::testing::Test {
+protected:
+    Node* node(std::int32_t value) {
+        nodes_.emplace_back(make_node(value));
+        return nodes_.back().get();
+    }
+
+    // Builds a list by linking each new node behind the last; returns its head.
+    Node* list(const std::vector<std::int32_t>& values) {
+        Node* head = nullptr;
+        Node* tail = nullptr;
+        for (const std::int32_t value : values) {
+            Node* const added = node(value);
+            (tail == nullptr ? head : tail->next) = added;
+            tail = added;
+        }
+        return head;
+    }
+
+private:
+    std::vector<std::unique_ptr<Node>> nodes_;
+};
+
+// Returns what print_list writes for head, read back from a memory stream.
+std::string printed(const Node* head) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* const stream = open_memstream(&text, &size);
+    EXPECT_NE(stream, nullptr);
+    print_list(head, stream);
+    EXPECT_EQ(std::ferror(stream), 0);
+    std::fclose(stream);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
+// The values of a list from head to its end.
+std::vector<std::int32_t> values(const Node* head) {
+    std::vector<std::int32_t> result;
+    for (; head != nullptr; head = head->next) {
+        result.push_back(head->value);
+    }
+    return result;
+}
+
+TEST_F(ListTest, MakeNodeCarriesItsValueAndAnEmptyNext) {
+    const Node* const made = node(-7);
+    EXPECT_EQ(made->value, -7);
+    EXPECT_EQ(made->next, nullptr);
+}
+
+TEST_F(ListTest, PrintListWritesElevenColumnFields) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> values;
+        std::string expected;
+    } cases[] = {
+        {"one node", {10}, "         10"},
+        {"negative", {-5}, "         -5"},
+        {"zero", {0}, "          0"},
+        {"most negative fills every column", {lowest}, "-2147483648"},
+        {"largest keeps one leading space", {highest}, " 2147483647"},
+        {"four nodes, no line end", {10, 20, 30, 40}, "         10         20         30         40"},
+        {"mixed lengths and signs", {7, -123456, 99999}, "          7    -123456      99999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(printed(list(c.values)), c.expected);
+    }
+}
+
+TEST_F(ListTest, PrintListOfEmptyHeadWritesNothing) {
+    EXPECT_EQ(printed(nullptr), "");
+}
+
+TEST_F(ListTest, PrintListOfALongListMatchesPrintf) {
+    // Long enough to fill the writer's buffer several times over, with a part-filled one last.
+    std::vector<std::int32_t> long_list;
+    std::string expected;
+    for (std::int32_t value = -1000; value <= 1000; value += 3) {
+        long_list.push_back(value * 1237);
+        char field[12];
+        std::snprintf(field, sizeof field, "%11d", long_list.back());
+        expected += field;
+    }
+    EXPECT_EQ(printed(list(long_list)), expected);
+}
+
+TEST_F(ListTest, PrintListTwiceWritesTheSameAndChangesNothing) {
+    Node* const head = list({10, 20, 30});
+    const std::string first = printed(head);
+    EXPECT_EQ(printed(head), first);
+    EXPECT_EQ(values(head), (std::vector<std::int32_t>{10, 20, 30}));
+}
+
+TEST_F(ListTest, InsertAfterLinksTheNodeInPlace) {
+    const struct {
+        const char* name;
+        int position;  // how many links to follow from the head to reach the node to insert after
+        std::vector<std::int32_t> expected;
+    } cases[] = {
+        {"at the head", 0, {10, 15, 20, 30, 40}},
+        {"in the middle", 1, {10, 20, 15, 30, 40}},
+        {"at the last node", 3, {10, 20, 30, 40, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* const head = list({10, 20, 30, 40});
+        Node* at = head;
+        for (int step = 0; step < c.position; ++step) {
+            at = at->next;
+        }
+        Node* const added = node(15);
+        insert_after(*at, *added);
+        EXPECT_EQ(at->next, added);
+        EXPECT_EQ(values(head), c.expected);
+    }
+}
+
+}  // namespace
