@@ -56,7 +56,7 @@ int main() {
 
     // The nodes live until the process ends and are never freed. Holding the head in static
     // storage keeps all of them reachable to the end, so leak checkers do not count them lost.
-    static Node* const head = make_node(10);
+    static Node* const head = make_node(10);  // NOLINT(*-avoid-non-const-global-variables)
     Node* tail = head;
     for (const std::int32_t value : {20, 30, 40}) {
         Node* const node = make_node(value);

@@ -34,7 +34,7 @@ void insert_after(Node& at, Node& node) {
 void print_list(const Node* head, std::FILE* out) {
     // Fields are gathered in a local buffer and handed to the stream a buffer at a time, which
     // costs far less than formatting each one through printf.
-    std::array<char, 64 * field_width> buffer;
+    std::array<char, 64 * field_width> buffer{};
     std::size_t used = 0;
     for (const Node* node = head; node != nullptr; node = node->next) {
         if (used == buffer.size()) {

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 // One list element. A list is known by a link to its first node, the head, and ends at the node
-// whose next is empty.
-struct Node {
+// whose next is empty. value has no default: a node is only ever made with its value.
+struct Node {  // NOLINT(cppcoreguidelines-pro-type-member-init): value, as said above
     std::int32_t value;
     Node* next = nullptr;
 };

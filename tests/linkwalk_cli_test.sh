@@ -2,12 +2,14 @@
 # Runs the built program as a user or a script would and checks its standard output byte for byte,
 # its standard error and its exit status.
 #
-# Usage: linkwalk_cli_test.sh CASE LINKWALK FAILING_LINKWALK GOLDEN
+# Usage: linkwalk_cli_test.sh CASE LINKWALK FAILING_LINKWALK GOLDEN [LAUNCHER...]
 #   LINKWALK          the program as it ships
 #   FAILING_LINKWALK  a test build whose N-th allocation fails, N from LINKWALK_FAIL_ALLOCATION
 #   GOLDEN            the nine lines of a complete run
+#   LAUNCHER          a command to run each program under, such as valgrind with its options
 set -u
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
+launcher=("${@:5}")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -37,52 +39,52 @@ first_lines() { head -n "$1" "$golden" >"$expected"; echo "$expected"; }
 
 case $case_name in
 complete)
-    "$linkwalk" >"$out" 2>"$err"; ran=$?
+    "${launcher[@]}" "$linkwalk" >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 arguments)
-    "$linkwalk" --help -v extra 'two words' >"$out" 2>"$err"; ran=$?
+    "${launcher[@]}" "$linkwalk" --help -v extra 'two words' >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 stdin-closed)
-    "$linkwalk" <&- >"$out" 2>"$err"; ran=$?
+    "${launcher[@]}" "$linkwalk" <&- >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 stdin-endless)
     # Standard input that never ends: a program that read it would not finish.
-    "$linkwalk" </dev/zero >"$out" 2>"$err"; ran=$?
+    "${launcher[@]}" "$linkwalk" </dev/zero >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 stdout-full)
-    "$linkwalk" >/dev/full 2>"$err"; ran=$?
+    "${launcher[@]}" "$linkwalk" >/dev/full 2>"$err"; ran=$?
     expect 1 "" "$(write_report 'No space left on device')" ;;
 stdout-closed)
-    "$linkwalk" >&- 2>"$err"; ran=$?
+    "${launcher[@]}" "$linkwalk" >&- 2>"$err"; ran=$?
     expect 1 "" "$(write_report 'Bad file descriptor')" ;;
 stdout-broken-pipe)
     # A pipe whose reader is gone before the first write, with SIGPIPE ignored: EPIPE.
     mkfifo "$scratch/fifo"
     exec 3<>"$scratch/fifo" 4>"$scratch/fifo" 3<&-
-    (trap '' PIPE; exec "$linkwalk" >&4 2>"$err"); ran=$?
+    (trap '' PIPE; exec "${launcher[@]}" "$linkwalk" >&4 2>"$err"); ran=$?
     exec 4>&-
     expect 1 "" "$(write_report 'Broken pipe')" ;;
 stdout-and-stderr-full)
-    "$linkwalk" >/dev/full 2>/dev/full; ran=$?
+    "${launcher[@]}" "$linkwalk" >/dev/full 2>/dev/full; ran=$?
     : >"$err"
     expect 1 "" "" ;;
 stdout-and-stderr-closed)
-    "$linkwalk" >&- 2>&-; ran=$?
+    "${launcher[@]}" "$linkwalk" >&- 2>&-; ran=$?
     : >"$err"
     expect 1 "" "" ;;
 heap-exhausted-at-*)
     # The six nodes are made after line 2 (10, 20, 30, 40) and after line 5 (15, 25).
     n=${case_name##*-}
-    LINKWALK_FAIL_ALLOCATION=$n "$failing" >"$out" 2>"$err"; ran=$?
+    LINKWALK_FAIL_ALLOCATION=$n "${launcher[@]}" "$failing" >"$out" 2>"$err"; ran=$?
     if [ "$n" -le 4 ]; then lines=2; else lines=5; fi
     expect 1 "$(first_lines "$lines")" "$heap_report" ;;
 heap-never-exhausted)
     # The test build itself, when no allocation fails, runs to the end: so there are six.
-    LINKWALK_FAIL_ALLOCATION=7 "$failing" >"$out" 2>"$err"; ran=$?
+    LINKWALK_FAIL_ALLOCATION=7 "${launcher[@]}" "$failing" >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 heap-report-follows-output)
     # With both streams in one file, the lines written come first, then the report.
-    LINKWALK_FAIL_ALLOCATION=5 "$failing" >"$out" 2>&1; ran=$?
+    LINKWALK_FAIL_ALLOCATION=5 "${launcher[@]}" "$failing" >"$out" 2>&1; ran=$?
     { head -n 5 "$golden"; printf '%s\n' "$heap_report"; } >"$expected"
     : >"$err"
     expect 1 "$expected" "" ;;
@@ -105,7 +107,7 @@ heap-really-exhausted)
     done
     [ "$reports" -gt 0 ] || fail "no data limit gave the heap report" ;;
 heap-exhausted-with-stdout-full)
-    LINKWALK_FAIL_ALLOCATION=1 "$failing" >/dev/full 2>"$err"; ran=$?
+    LINKWALK_FAIL_ALLOCATION=1 "${launcher[@]}" "$failing" >/dev/full 2>"$err"; ran=$?
     expect 1 "" "$heap_report" ;;
 *)
     echo "unknown case: $case_name" >&2
