@@ -3,12 +3,12 @@
 #include "node_list.hpp"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 
 namespace {
 
@@ -46,17 +46,39 @@ void close_output() {
     }
 }
 
+// The list's first node. It is kept in static storage rather than in main so that every node
+// stays reachable until the process ends: they are never freed, and leak checkers must not count
+// them lost.
+Node* head = nullptr;  // NOLINT(*-avoid-non-const-global-variables)
+
 }  // namespace
 
-int main() {
-    std::set_new_handler(heap_exhausted);
+// The allocation function for the whole program. The library's own throws std::bad_alloc when the
+// heap runs out; linkwalk has nothing to unwind, so it stops the run right here instead, and the
+// exception machinery, whose loading would cost every run more than all of its work, stays out.
+// An allocation function is where malloc and free belong.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
+void* operator new(std::size_t size) {
+    if (void* const memory = std::malloc(size)) {
+        return memory;
+    }
+    heap_exhausted();
+}
 
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t /*size*/) noexcept {
+    std::free(memory);
+}
+// NOLINTEND(cppcoreguidelines-no-malloc)
+
+int main() {
     write_line("Program beginning.");
     write_line("Example links are being created. Data will be 10 20 30 and 40.");
 
-    // The nodes live until the process ends and are never freed. Holding the head in static
-    // storage keeps all of them reachable to the end, so leak checkers do not count them lost.
-    static Node* const head = make_node(10);  // NOLINT(*-avoid-non-const-global-variables)
+    head = make_node(10);
     Node* tail = head;
     for (const std::int32_t value : {20, 30, 40}) {
         Node* const node = make_node(value);

@@ -12,8 +12,9 @@ struct Node {  // NOLINT(cppcoreguidelines-pro-type-member-init): value, as said
     Node* next = nullptr;
 };
 
-// Returns a new node that carries value and has an empty next. The node belongs to the caller;
-// throws std::bad_alloc when the heap cannot supply it.
+// Returns a new node, made with new, that carries value and has an empty next. The node belongs
+// to the caller. When the heap cannot supply it, the program's allocation function decides what
+// happens: the library's own throws std::bad_alloc.
 [[nodiscard]] Node* make_node(std::int32_t value);
 
 // Links node in directly behind at: whatever followed at now follows node. node must not be in

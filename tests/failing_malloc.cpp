@@ -1,0 +1,25 @@
+// Linked into a test build of linkwalk with -Wl,--wrap=malloc, so that every malloc the program's
+// own code asks for comes here: from the N-th on, where N is the number in
+// LINKWALK_FAIL_ALLOCATION, the heap is exhausted. The C library's own allocations, such as the
+// buffer of standard output, are not counted.
+#include <cstddef>
+#include <cstdlib>
+
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __wrap_malloc(std::size_t size);
+
+namespace {
+
+long allocations = 0;
+long first_failing = -1;  // not read yet; 0 when no allocation is to fail
+
+}  // namespace
+
+extern "C" void* __wrap_malloc(std::size_t size) {
+    if (first_failing < 0) {
+        const char* const setting = std::getenv("LINKWALK_FAIL_ALLOCATION");
+        first_failing = setting == nullptr ? 0 : std::strtol(setting, nullptr, 10);
+    }
+    ++allocations;
+    return first_failing > 0 && allocations >= first_failing ? nullptr : __real_malloc(size);
+}
