@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch folder, once with --prefix and once staged with DESTDIR, and
+# checks that the program, its manual page and its licence land where they belong and that the
+# installed program writes the golden output.
+# Usage: check_install.sh BUILD-DIR GOLDEN
+set -u
+build=$1 golden=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+
+check_tree() {
+    local root=$1
+    for file in bin/linkwalk share/man/man1/linkwalk.1 share/doc/linkwalk/copyright; do
+        [ -f "$root/$file" ] || fail "$file is missing under $root"
+    done
+    "$root/bin/linkwalk" | cmp -s - "$golden" || fail "the installed linkwalk does not write the golden output"
+    grep -q '@PROJECT_VERSION@' "$root/share/man/man1/linkwalk.1" && fail "the manual page has no version"
+}
+
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null || fail "cmake --install --prefix failed"
+check_tree "$scratch/prefix"
+
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local >/dev/null || fail "DESTDIR install failed"
+check_tree "$scratch/stage/usr/local"
+exit "$status"
