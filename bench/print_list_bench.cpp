@@ -63,6 +63,9 @@ const Node* test_list(std::size_t length) {
     static std::map<std::size_t, std::vector<std::unique_ptr<Node>>> lists;
     auto& nodes = lists[length];
     if (nodes.empty()) {
+        // Room for every link first, so that the nodes lie in the order they are made, as they
+        // do when a program builds a list, and not among freed blocks of the growing vector.
+        nodes.reserve(length);
         std::uint64_t random = 12345;
         for (std::size_t i = 0; i < length; ++i) {
             nodes.emplace_back(make_node(value_at(i, random)));

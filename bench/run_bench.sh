@@ -56,12 +56,15 @@ budget "write(2) calls, standard output a pipe" "$(stdout_writes "$scratch/pipe.
 
 echo
 echo "== print_list against a printf(\"%11d\") loop, writing to /dev/null"
-"$print_list_bench" --benchmark_out="$scratch/bench.csv" --benchmark_out_format=csv || exit 1
-# Rows look like "BM_print_list/10000",iterations,real_time,cpu_time,ms,...; a field's cost is
-# the CPU time of one pass over the list divided by its length.
-sed -n 's/^"BM_\([a-z_]*\)\/\([0-9]*\)",[^,]*,[^,]*,\([^,]*\),ms,.*/\1 \2 \3/p' "$scratch/bench.csv" >"$scratch/rows"
-allocations=$(awk -F, -v col=0 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "\"allocations\"") col = i }
-    /^"BM_print_list/ { sum += $col } END { print sum + 0 }' "$scratch/bench.csv")
+# Five runs of each, of which the median counts: one slow run on a busy machine is not a trend.
+"$print_list_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$scratch/bench.csv" --benchmark_out_format=csv || exit 1
+# Rows look like "BM_print_list/10000_median",iterations,real_time,cpu_time,ms,...; a field's
+# cost is the CPU time of one pass over the list divided by its length.
+sed -n 's/^"BM_\([a-z_]*\)\/\([0-9]*\)_median",[^,]*,[^,]*,\([^,]*\),ms,.*/\1 \2 \3/p' \
+    "$scratch/bench.csv" >"$scratch/rows"
+allocations=$(awk -F, -v col=0 '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "\"allocations\"") col = i }
+    /^"BM_print_list.*_mean"/ { sum += $col } END { print col ? sum + 0 : "missing" }' "$scratch/bench.csv")
 echo
 printf '%10s %22s %22s %8s\n' nodes "print_list ns/field" "printf loop ns/field" ratio
 least_ratio= cheapest= dearest=
