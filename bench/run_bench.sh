@@ -56,15 +56,17 @@ budget "write(2) calls, standard output a pipe" "$(stdout_writes "$scratch/pipe.
 
 echo
 echo "== print_list against a printf(\"%11d\") loop, writing to /dev/null"
-# Five runs of each, of which the median counts: one slow run on a busy machine is not a trend.
-"$print_list_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+# Five runs of each, of which the fastest counts: on a busy machine noise only ever adds time.
+"$print_list_bench" --benchmark_repetitions=5 --benchmark_display_aggregates_only=true \
     --benchmark_out="$scratch/bench.csv" --benchmark_out_format=csv || exit 1
-# Rows look like "BM_print_list/10000_median",iterations,real_time,cpu_time,ms,...; a field's
+# A run's row looks like "BM_print_list/10000",iterations,real_time,cpu_time,ms,...; a field's
 # cost is the CPU time of one pass over the list divided by its length.
-sed -n 's/^"BM_\([a-z_]*\)\/\([0-9]*\)_median",[^,]*,[^,]*,\([^,]*\),ms,.*/\1 \2 \3/p' \
-    "$scratch/bench.csv" >"$scratch/rows"
+sed -n 's/^"BM_\([a-z_]*\)\/\([0-9]*\)",[^,]*,[^,]*,\([^,]*\),ms,.*/\1 \2 \3/p' "$scratch/bench.csv" |
+    awk '!(($1, $2) in least) || $3 < least[$1, $2] { least[$1, $2] = $3 }
+         END { for (key in least) { split(key, part, SUBSEP); print part[1], part[2], least[key] } }' |
+    sort -k1,1 -k2n >"$scratch/rows"
 allocations=$(awk -F, -v col=0 '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "\"allocations\"") col = i }
-    /^"BM_print_list.*_mean"/ { sum += $col } END { print col ? sum + 0 : "missing" }' "$scratch/bench.csv")
+    /^"BM_print_list\/[0-9]*"/ { sum += $col } END { print col ? sum + 0 : "missing" }' "$scratch/bench.csv")
 echo
 printf '%10s %22s %22s %8s\n' nodes "print_list ns/field" "printf loop ns/field" ratio
 least_ratio= cheapest= dearest=
