@@ -59,7 +59,8 @@ Node* head = nullptr;  // NOLINT(*-avoid-non-const-global-variables)
 // An allocation function is where malloc and free belong.
 // NOLINTBEGIN(cppcoreguidelines-no-malloc)
 void* operator new(std::size_t size) {
-    if (void* const memory = std::malloc(size)) {
+    // Even a request for no bytes must get a pointer of its own, which malloc(0) need not give.
+    if (void* const memory = std::malloc(size == 0 ? 1 : size)) {
         return memory;
     }
     heap_exhausted();
