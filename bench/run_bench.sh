@@ -16,7 +16,7 @@ status=0
 # or ==) states against LIMIT.
 budget() {
     local verdict=ok
-    awk -v v="$2" -v l="$4" -v op="$3" \
+    [ -n "$2" ] && awk -v v="$2" -v l="$4" -v op="$3" \
         'BEGIN { exit !(op == "<=" ? v <= l : op == ">=" ? v >= l : v == l) }' || verdict=MISSED
     printf '%-46s %9s   (budget %s %s) %s\n' "$1" "$2" "$3" "$4" "$verdict"
     [ "$verdict" = ok ] || status=1
@@ -60,27 +60,21 @@ echo "== print_list against a printf(\"%11d\") loop, writing to /dev/null"
 "$print_list_bench" --benchmark_repetitions=5 --benchmark_display_aggregates_only=true \
     --benchmark_out="$scratch/bench.csv" --benchmark_out_format=csv || exit 1
 # A run's row looks like "BM_print_list/10000",iterations,real_time,cpu_time,ms,...; a field's
-# cost is the CPU time of one pass over the list divided by its length.
+# cost is the CPU time of one pass over the list divided by its length. One line for each size:
+# nodes, then print_list's and the printf loop's cost per field in ns, each from its fastest run.
 sed -n 's/^"BM_\([a-z_]*\)\/\([0-9]*\)",[^,]*,[^,]*,\([^,]*\),ms,.*/\1 \2 \3/p' "$scratch/bench.csv" |
-    awk '!(($1, $2) in least) || $3 < least[$1, $2] { least[$1, $2] = $3 }
-         END { for (key in least) { split(key, part, SUBSEP); print part[1], part[2], least[key] } }' |
-    sort -k1,1 -k2n >"$scratch/rows"
+    awk '{ ns = $3 * 1e6 / $2; if (!(($1, $2) in best) || ns < best[$1, $2]) best[$1, $2] = ns; size[$2] }
+         END { for (n in size) printf "%s %.2f %.2f\n", n, best["print_list", n], best["printf_loop", n] }' |
+    sort -n >"$scratch/sizes"
 allocations=$(awk -F, -v col=0 '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "\"allocations\"") col = i }
     /^"BM_print_list\/[0-9]*"/ { sum += $col } END { print col ? sum + 0 : "missing" }' "$scratch/bench.csv")
 echo
 printf '%10s %22s %22s %8s\n' nodes "print_list ns/field" "printf loop ns/field" ratio
-least_ratio= cheapest= dearest=
-while read -r nodes; do
-    ours=$(awk -v n="$nodes" '$1 == "print_list" && $2 == n { printf "%.2f", $3 * 1e6 / n }' "$scratch/rows")
-    theirs=$(awk -v n="$nodes" '$1 == "printf_loop" && $2 == n { printf "%.2f", $3 * 1e6 / n }' "$scratch/rows")
-    r=$(ratio "$theirs" "$ours")
-    printf '%10s %22s %22s %8s\n' "$nodes" "$ours" "$theirs" "$r"
-    least_ratio=$(awk -v a="${least_ratio:-$r}" -v b="$r" 'BEGIN { print (b < a ? b : a) }')
-    cheapest=$(awk -v a="${cheapest:-$ours}" -v b="$ours" 'BEGIN { print (b < a ? b : a) }')
-    dearest=$(awk -v a="${dearest:-$ours}" -v b="$ours" 'BEGIN { print (b > a ? b : a) }')
-done < <(awk '$1 == "print_list" { print $2 }' "$scratch/rows")
+awk '{ printf "%10s %22s %22s %8.3f\n", $1, $2, $3, $3 / $2 }' "$scratch/sizes"
+least_ratio=$(awk 'NR == 1 || $3 / $2 < r { r = $3 / $2 } END { if (NR) printf "%.3f", r }' "$scratch/sizes")
+spread=$(awk 'NR == 1 || $2 < lo { lo = $2 } $2 > hi { hi = $2 } END { if (NR) printf "%.3f", hi / lo }' "$scratch/sizes")
 echo
 budget "speed-up over printf, the least of all sizes" "$least_ratio" ">=" 2.5
-budget "cost per field, dearest size / cheapest" "$(ratio "$dearest" "$cheapest")" "<=" 1.25
+budget "cost per field, dearest size / cheapest" "$spread" "<=" 1.25
 budget "allocations inside print_list" "$allocations" == 0
 exit "$status"

@@ -10,6 +10,8 @@
 set -u
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
 launcher=("${@:5}")
+run_linkwalk=("${launcher[@]}" "$linkwalk")
+run_failing=("${launcher[@]}" "$failing")
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -39,52 +41,52 @@ first_lines() { head -n "$1" "$golden" >"$expected"; echo "$expected"; }
 
 case $case_name in
 complete)
-    "${launcher[@]}" "$linkwalk" >"$out" 2>"$err"; ran=$?
+    "${run_linkwalk[@]}" >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 arguments)
-    "${launcher[@]}" "$linkwalk" --help -v extra 'two words' >"$out" 2>"$err"; ran=$?
+    "${run_linkwalk[@]}" --help -v extra 'two words' >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 stdin-closed)
-    "${launcher[@]}" "$linkwalk" <&- >"$out" 2>"$err"; ran=$?
+    "${run_linkwalk[@]}" <&- >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 stdin-endless)
     # Standard input that never ends: a program that read it would not finish.
-    "${launcher[@]}" "$linkwalk" </dev/zero >"$out" 2>"$err"; ran=$?
+    "${run_linkwalk[@]}" </dev/zero >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 stdout-full)
-    "${launcher[@]}" "$linkwalk" >/dev/full 2>"$err"; ran=$?
+    "${run_linkwalk[@]}" >/dev/full 2>"$err"; ran=$?
     expect 1 "" "$(write_report 'No space left on device')" ;;
 stdout-closed)
-    "${launcher[@]}" "$linkwalk" >&- 2>"$err"; ran=$?
+    "${run_linkwalk[@]}" >&- 2>"$err"; ran=$?
     expect 1 "" "$(write_report 'Bad file descriptor')" ;;
 stdout-broken-pipe)
     # A pipe whose reader is gone before the first write, with SIGPIPE ignored: EPIPE.
     mkfifo "$scratch/fifo"
     exec 3<>"$scratch/fifo" 4>"$scratch/fifo" 3<&-
-    (trap '' PIPE; exec "${launcher[@]}" "$linkwalk" >&4 2>"$err"); ran=$?
+    (trap '' PIPE; exec "${run_linkwalk[@]}" >&4 2>"$err"); ran=$?
     exec 4>&-
     expect 1 "" "$(write_report 'Broken pipe')" ;;
 stdout-and-stderr-full)
-    "${launcher[@]}" "$linkwalk" >/dev/full 2>/dev/full; ran=$?
+    "${run_linkwalk[@]}" >/dev/full 2>/dev/full; ran=$?
     : >"$err"
     expect 1 "" "" ;;
 stdout-and-stderr-closed)
-    "${launcher[@]}" "$linkwalk" >&- 2>&-; ran=$?
+    "${run_linkwalk[@]}" >&- 2>&-; ran=$?
     : >"$err"
     expect 1 "" "" ;;
 heap-exhausted-at-*)
     # The six nodes are made after line 2 (10, 20, 30, 40) and after line 5 (15, 25).
     n=${case_name##*-}
-    LINKWALK_FAIL_ALLOCATION=$n "${launcher[@]}" "$failing" >"$out" 2>"$err"; ran=$?
+    LINKWALK_FAIL_ALLOCATION=$n "${run_failing[@]}" >"$out" 2>"$err"; ran=$?
     if [ "$n" -le 4 ]; then lines=2; else lines=5; fi
     expect 1 "$(first_lines "$lines")" "$heap_report" ;;
 heap-never-exhausted)
     # The test build itself, when no allocation fails, runs to the end: so there are six.
-    LINKWALK_FAIL_ALLOCATION=7 "${launcher[@]}" "$failing" >"$out" 2>"$err"; ran=$?
+    LINKWALK_FAIL_ALLOCATION=7 "${run_failing[@]}" >"$out" 2>"$err"; ran=$?
     expect 0 "$golden" "" ;;
 heap-report-follows-output)
     # With both streams in one file, the lines written come first, then the report.
-    LINKWALK_FAIL_ALLOCATION=5 "${launcher[@]}" "$failing" >"$out" 2>&1; ran=$?
+    LINKWALK_FAIL_ALLOCATION=5 "${run_failing[@]}" >"$out" 2>&1; ran=$?
     { head -n 5 "$golden"; printf '%s\n' "$heap_report"; } >"$expected"
     : >"$err"
     expect 1 "$expected" "" ;;
@@ -107,7 +109,7 @@ heap-really-exhausted)
     done
     [ "$reports" -gt 0 ] || fail "no data limit gave the heap report" ;;
 heap-exhausted-with-stdout-full)
-    LINKWALK_FAIL_ALLOCATION=1 "${launcher[@]}" "$failing" >/dev/full 2>"$err"; ran=$?
+    LINKWALK_FAIL_ALLOCATION=1 "${run_failing[@]}" >/dev/full 2>"$err"; ran=$?
     expect 1 "" "$heap_report" ;;
 *)
     echo "unknown case: $case_name" >&2
