@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # Measures linkwalk against its budgets and prints the figures as ratios:
-#   - a whole run against /bin/true: instructions executed (callgrind, which repeat exactly) and
-#     peak resident memory (the least of several runs), and how many write(2) calls standard
-#     output takes when it is a file and when it is a pipe;
+#   - a whole run against /bin/true, by check_startup.sh;
 #   - print_list against a printf("%11d") loop over the same lists, per field, in one run.
 # Exits 1 when a figure is outside its budget.
 # Usage: run_bench.sh LINKWALK PRINT_LIST_BENCH
@@ -10,49 +8,9 @@ set -u
 linkwalk=$1 print_list_bench=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-status=0
+. "$(dirname "$0")/budget.sh"
 
-# budget NAME VALUE OP LIMIT: prints a figure and whether it keeps its budget, which OP (<=, >=
-# or ==) states against LIMIT.
-budget() {
-    local verdict=ok
-    [ -n "$2" ] && awk -v v="$2" -v l="$4" -v op="$3" \
-        'BEGIN { exit !(op == "<=" ? v <= l : op == ">=" ? v >= l : v == l) }' || verdict=MISSED
-    printf '%-46s %9s   (budget %s %s) %s\n' "$1" "$2" "$3" "$4" "$verdict"
-    [ "$verdict" = ok ] || status=1
-}
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-
-instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
-}
-peak_rss_kib() {
-    local least=
-    for _ in 1 2 3 4 5; do
-        /usr/bin/time -f %M -o "$scratch/rss" "$1" >/dev/null
-        local rss; rss=$(cat "$scratch/rss")
-        if [ -z "$least" ] || [ "$rss" -lt "$least" ]; then least=$rss; fi
-    done
-    echo "$least"
-}
-stdout_writes() { grep -c '^write(1,' "$1"; }
-
-echo "== A whole run of linkwalk against /bin/true"
-true_instructions=$(instructions /bin/true)
-linkwalk_instructions=$(instructions "$linkwalk")
-echo "instructions: /bin/true $true_instructions, linkwalk $linkwalk_instructions"
-budget "instructions, linkwalk / true" "$(ratio "$linkwalk_instructions" "$true_instructions")" "<=" 1.2
-
-true_rss=$(peak_rss_kib /bin/true)
-linkwalk_rss=$(peak_rss_kib "$linkwalk")
-echo "peak RSS (KiB): /bin/true $true_rss, linkwalk $linkwalk_rss"
-budget "peak RSS, linkwalk / true" "$(ratio "$linkwalk_rss" "$true_rss")" "<=" 1.5
-
-strace -o "$scratch/file.trace" -e trace=write "$linkwalk" >"$scratch/out"
-budget "write(2) calls, standard output a file" "$(stdout_writes "$scratch/file.trace")" == 1
-strace -o "$scratch/pipe.trace" -e trace=write "$linkwalk" | cat >/dev/null
-budget "write(2) calls, standard output a pipe" "$(stdout_writes "$scratch/pipe.trace")" == 1
+bash "$(dirname "$0")/check_startup.sh" "$linkwalk" || status=1
 
 echo
 echo "== print_list against a printf(\"%11d\") loop, writing to /dev/null"

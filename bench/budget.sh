@@ -1,0 +1,14 @@
+# Sourced by the measuring scripts: prints figures against their budgets and keeps the verdict in
+# $status (0 while every budget holds, 1 after one is missed).
+status=0
+
+# budget NAME VALUE OP LIMIT: prints a figure and whether it keeps its budget, which OP (<=, >=
+# or ==) states against LIMIT.
+budget() {
+    local verdict=ok
+    [ -n "$2" ] && awk -v v="$2" -v l="$4" -v op="$3" \
+        'BEGIN { exit !(op == "<=" ? v <= l : op == ">=" ? v >= l : v == l) }' || verdict=MISSED
+    printf '%-46s %9s   (budget %s %s) %s\n' "$1" "$2" "$3" "$4" "$verdict"
+    [ "$verdict" = ok ] || status=1
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
