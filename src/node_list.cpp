@@ -2,7 +2,6 @@
 #include "node_list.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -12,12 +11,22 @@ namespace {
 constexpr std::size_t field_width = 11;
 
 // Writes value into field as a number field: its decimal digits at the right, spaces on the left.
+// The digits are written from the right straight into the field, so no library call is needed.
 void format_field(std::int32_t value, char* field) {
-    std::array<char, field_width> digits{};
-    const char* const end = std::to_chars(digits.begin(), digits.end(), value).ptr;
-    const auto length = static_cast<std::size_t>(end - digits.data());
-    std::memset(field, ' ', field_width - length);
-    std::memcpy(field + field_width - length, digits.data(), length);
+    // The magnitude as unsigned, where even the most negative value has one.
+    std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+    if (value < 0) {
+        magnitude = 0U - magnitude;
+    }
+    char* digit = field + field_width;
+    do {
+        *--digit = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) {
+        *--digit = '-';
+    }
+    std::memset(field, ' ', static_cast<std::size_t>(digit - field));
 }
 
 }  // namespace

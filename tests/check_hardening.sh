@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Checks that a built program carries the hardening it was built for: position-independent, its
-# relocations read-only after start-up (full RELRO), stack protection and fortified calls.
-# Usage: check_hardening.sh PROGRAM
+# Checks that a built program carries the hardening it was built for.
+#   ELF: position-independent, its relocations read-only after start-up (full RELRO), stack
+#   protection and fortified calls.
+#   PE (Windows): an image that may be loaded anywhere, high in 64-bit space, with no data run as
+#   code; and, as it ships alone, no DLL beyond Windows' own.
+# Usage: check_hardening.sh PROGRAM [OBJDUMP]
 set -u
-program=$1
+program=$1 objdump=${2:-objdump}
 status=0
 check() {
     if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1" >&2; status=1; fi
 }
+if [ "$(head -c 2 "$program")" = MZ ]; then
+    headers=$(mktemp)
+    trap 'rm -f "$headers"' EXIT
+    "$objdump" -p "$program" >"$headers" || exit 1
+    for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+        check "$flag" "grep -qw $flag '$headers'"
+    done
+    # KERNEL32 and ADVAPI32 are part of every Windows, msvcrt is its C runtime.
+    check "imports only Windows' own DLLs" \
+        "! sed -n 's/^[[:space:]]*DLL Name: //p' '$headers' | grep -viqx 'kernel32.dll\|advapi32.dll\|msvcrt.dll'"
+    exit "$status"
+fi
 check "position-independent executable" \
     "readelf -hW '$program' | grep -q 'Type:[[:space:]]*DYN'"
 check "read-only relocations (GNU_RELRO)" \

@@ -2,20 +2,30 @@
 # Installs a build into a scratch folder, once with --prefix and once staged with DESTDIR, and
 # checks that the program, its manual page and its licence land where they belong and that the
 # installed program writes the golden output.
-# Usage: check_install.sh BUILD-DIR GOLDEN
+# Usage: check_install.sh BUILD-DIR GOLDEN [LAUNCHER...]
+#   LAUNCHER  a command to run the installed program under, such as Wine for a Windows build
+# LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
 set -u
 build=$1 golden=$2
+launcher=("${@:3}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+program=bin/linkwalk
+if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
+    # A Windows program, writing its lines in text mode: each line feed becomes CR LF.
+    program=bin/linkwalk.exe
+    sed 's/$/\r/' "$golden" >"$scratch/golden"
+    golden=$scratch/golden
+fi
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 check_tree() {
     local root=$1
-    for file in bin/linkwalk share/man/man1/linkwalk.1 share/doc/linkwalk/copyright; do
+    for file in "$program" share/man/man1/linkwalk.1 share/doc/linkwalk/copyright; do
         [ -f "$root/$file" ] || fail "$file is missing under $root"
     done
-    "$root/bin/linkwalk" | cmp -s - "$golden" || fail "the installed linkwalk does not write the golden output"
+    "${launcher[@]}" "$root/$program" | cmp -s - "$golden" || fail "the installed linkwalk does not write the golden output"
     grep -q '@PROJECT_VERSION@' "$root/share/man/man1/linkwalk.1" && fail "the manual page has no version"
 }
 

@@ -2,6 +2,9 @@
 // own code asks for comes here: from the N-th on, where N is the number in
 // LINKWALK_FAIL_ALLOCATION, the heap is exhausted. The C library's own allocations, such as the
 // buffer of standard output, are not counted.
+//
+// Counting starts with the program's own start, its static initialisation. Code linked in before
+// it may call malloc earlier: MinGW's start-up code copies the arguments with it before main.
 #include <cstddef>
 #include <cstdlib>
 
@@ -10,12 +13,21 @@ extern "C" void* __wrap_malloc(std::size_t size);
 
 namespace {
 
+bool started = false;
 long allocations = 0;
 long first_failing = -1;  // not read yet; 0 when no allocation is to fail
+
+// Made during static initialisation, after the start-up code and before main.
+struct Start {
+    Start() { started = true; }
+} const start;
 
 }  // namespace
 
 extern "C" void* __wrap_malloc(std::size_t size) {
+    if (!started) {
+        return __real_malloc(size);
+    }
     if (first_failing < 0) {
         const char* const setting = std::getenv("LINKWALK_FAIL_ALLOCATION");
         first_failing = setting == nullptr ? 0 : std::strtol(setting, nullptr, 10);

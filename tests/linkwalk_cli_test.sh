@@ -4,9 +4,13 @@
 #
 # Usage: linkwalk_cli_test.sh CASE LINKWALK FAILING_LINKWALK GOLDEN [LAUNCHER...]
 #   LINKWALK          the program as it ships
-#   FAILING_LINKWALK  a test build whose N-th allocation fails, N from LINKWALK_FAIL_ALLOCATION
+#   FAILING_LINKWALK  a test build whose N-th allocation fails, N from LINKWALK_FAIL_ALLOCATION;
+#                     "none" where the linker cannot make one
 #   GOLDEN            the nine lines of a complete run
-#   LAUNCHER          a command to run each program under, such as valgrind with its options
+#   LAUNCHER          a command to run each program under, such as valgrind with its options, or
+#                     Wine for a Windows build
+# LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
+# A case that has no meaning there, or needs what is missing, is skipped with exit status 77.
 set -u
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
 launcher=("${@:5}")
@@ -17,7 +21,31 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 out=$scratch/out err=$scratch/err expected=$scratch/expected
 
-heap_report=$'\nraised STORAGE_ERROR : heap exhausted'
+skip() { echo "skipped ($case_name): $*"; exit 77; }
+
+# Windows writes standard output and standard error in text mode: each line feed becomes CR LF.
+eol=$'\n'
+if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
+    eol=$'\r\n'
+    sed 's/$/\r/' "$golden" >"$scratch/golden"
+    golden=$scratch/golden
+    case $case_name in
+    stdin-closed | stdout-closed | stdout-and-stderr-closed)
+        skip "a closed POSIX descriptor has no Windows meaning (Wine takes it for its own)" ;;
+    stdout-full | stdout-and-stderr-full | heap-exhausted-with-stdout-full)
+        skip "Windows has no /dev/full" ;;
+    stdout-broken-pipe)
+        skip "SIGPIPE and EPIPE are POSIX's" ;;
+    heap-really-exhausted)
+        skip "Windows has no data limit (ulimit -d)" ;;
+    esac
+fi
+case $case_name in
+heap-exhausted-* | heap-never-exhausted | heap-report-follows-output)
+    [ "$failing" != none ] || skip "no test build with a failing malloc: this linker cannot wrap malloc" ;;
+esac
+
+heap_report="${eol}raised STORAGE_ERROR : heap exhausted"
 write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
 
 status=0
@@ -33,7 +61,7 @@ expect() {
     # Command substitution drops trailing line feeds; a report must end with exactly one.
     local actual
     actual=$(cat "$err"; echo x)
-    [ "$actual" = "${3:+$3$'\n'}x" ] || fail "standard error was: $(od -c "$err")"
+    [ "$actual" = "${3:+$3$eol}x" ] || fail "standard error was: $(od -c "$err")"
 }
 
 # The first N lines of a complete run: what a run stopped after them has written.
@@ -87,7 +115,7 @@ heap-never-exhausted)
 heap-report-follows-output)
     # With both streams in one file, the lines written come first, then the report.
     LINKWALK_FAIL_ALLOCATION=5 "${run_failing[@]}" >"$out" 2>&1; ran=$?
-    { head -n 5 "$golden"; printf '%s\n' "$heap_report"; } >"$expected"
+    { head -n 5 "$golden"; printf '%s%s' "$heap_report" "$eol"; } >"$expected"
     : >"$err"
     expect 1 "$expected" "" ;;
 heap-really-exhausted)

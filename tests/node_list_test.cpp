@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -37,17 +36,23 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
 };
 
-// Returns what print_list writes for head, read back from a memory stream.
+// Returns what print_list writes for head, read back from a temporary file: a binary stream, so
+// what is read is what was written on every platform.
 std::string printed(const Node* head) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* const stream = open_memstream(&text, &size);
-    EXPECT_NE(stream, nullptr);
-    print_list(head, stream);
-    EXPECT_EQ(std::ferror(stream), 0);
-    std::fclose(stream);
-    std::string result(text, size);
-    std::free(text);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::tmpfile(), &std::fclose);
+    if (stream == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    print_list(head, stream.get());
+    EXPECT_EQ(std::fflush(stream.get()), 0);
+    EXPECT_EQ(std::ferror(stream.get()), 0);
+    std::rewind(stream.get());
+    std::string result;
+    char chunk[256];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stream.get())) > 0;) {
+        result.append(chunk, got);
+    }
     return result;
 }
 
