@@ -14,7 +14,7 @@ constexpr std::size_t field_width = 11;
 // The digits are written from the right straight into the field, so no library call is needed.
 void format_field(std::int32_t value, char* field) {
     // The magnitude as unsigned, where even the most negative value has one.
-    std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+    auto magnitude = static_cast<std::uint32_t>(value);
     if (value < 0) {
         magnitude = 0U - magnitude;
     }
