@@ -2,6 +2,7 @@
 // it again.
 #include "node_list.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #ifdef _WIN32
 #include <io.h>
@@ -76,7 +78,7 @@ void open_output() {
 template <std::size_t size>
 void write_line(const char (&text)[size]) {  // NOLINT(*-avoid-c-arrays): a literal, size known
     std::array<char, size> line{};
-    std::memcpy(line.data(), text, size - 1);
+    std::copy_n(std::begin(text), size - 1, line.begin());
     line.back() = '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
     if (line_at_a_time) {
