@@ -18,11 +18,11 @@ sizes=(10000 100000 1000000)
 bash "$(dirname "$0")/check_startup.sh" "$linkwalk" || status=1
 
 # count WRITER NODES: prints the instructions of one call of WRITER over a list of NODES, and
-# the allocations it made, as "INSTRUCTIONS ALLOCATIONS" (either empty when the run failed).
+# the allocations it made, as "INSTRUCTIONS ALLOCATIONS", with a dash for either that is missing.
 count() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
         --toggle-collect='*measured_*' "$print_list_instructions" "$1" "$2" \
-        >"$scratch/out" 2>"$scratch/err" || { cat "$scratch/err" >&2; echo " "; return; }
+        >"$scratch/out" 2>"$scratch/err" || { cat "$scratch/err" >&2; echo "- -"; return; }
     local instructions allocated
     instructions=$(sed -n 's/.*Collected : \([1-9][0-9]*\).*/\1/p' "$scratch/err")
     allocated=$(sed -n 's/^allocations \([0-9]*\)$/\1/p' "$scratch/out")
