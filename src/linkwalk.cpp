@@ -2,6 +2,8 @@
 // it again.
 #include "node_list.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -9,30 +11,79 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
+
+// Standard output's buffer. It is static so that standard output needs no heap, and is buffered
+// even when the heap is exhausted from the start; whatever buffering the environment chose (stdbuf,
+// for one) gives way to it. It holds the whole run's 388 bytes, which leave in one write at the
+// close, and on a terminal each line leaves in one write as soon as it is complete. Either way a
+// line reaches the system whole: never its text without its line end, never half of it.
+std::array<char, 4096> output_buffer{};  // NOLINT(*-avoid-non-const-global-variables)
+
+// Whether each line is handed to the system as soon as it is written: so on a terminal, where
+// someone watches the lines appear. The stream's own line buffering would do the same, but not
+// everywhere: the Microsoft C runtime buffers such a stream fully.
+bool line_at_a_time = false;  // NOLINT(*-avoid-non-const-global-variables)
+
+bool output_is_terminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
+// Gives standard output its buffer, before anything is written to it.
+void open_output() {
+    line_at_a_time = output_is_terminal();
+    std::setvbuf(stdout, output_buffer.data(), _IOFBF, output_buffer.size());
+}
+
+// Ends a run that has failed, once its report is written. std::exit would flush standard output
+// again, and write lines after the report or after a write that had failed; here standard output is
+// left as it is. Standard error is flushed in case something has buffered it.
+[[noreturn]] void end_failed_run() {
+    std::fflush(stderr);
+    std::_Exit(EXIT_FAILURE);
+}
 
 // The run cannot go on without a node: it stops here, at the step that asked for one. Called by
 // the allocation function itself, so the report needs no heap and no exception to reach it.
 [[noreturn]] void heap_exhausted() {
-    // Every line written so far is complete: let it reach standard output before the report.
+    // Every line written so far is complete: let it reach standard output before the report. If
+    // standard output fails here too, this report still wins.
     std::fflush(stdout);
     std::fputs("\nraised STORAGE_ERROR : heap exhausted\n", stderr);
-    std::exit(EXIT_FAILURE);
+    end_failed_run();
 }
 
 // Standard output has failed; errno holds the system's reason.
 [[noreturn]] void write_failed() {
     const int error = errno;
     std::fprintf(stderr, "\nraised WRITE_ERROR : standard output: %s\n", std::strerror(error));
-    std::exit(EXIT_FAILURE);
+    end_failed_run();
 }
 
-// Writes text and a line feed to standard output. A write that has failed by now, including one
-// of a list's fields, stops the run here.
-void write_line(const char* text) {
-    std::fputs(text, stdout);
-    std::putchar('\n');
+// Writes text and a line feed to standard output. The two are handed to the stream together, so
+// that not even an unbuffered stream could send one without the other. A write that has failed
+// by now, including one of a list's fields, stops the run here.
+template <std::size_t size>
+void write_line(const char (&text)[size]) {  // NOLINT(*-avoid-c-arrays): a literal, size known
+    std::array<char, size> line{};
+    std::copy_n(std::begin(text), size - 1, line.begin());
+    line.back() = '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    if (line_at_a_time) {
+        std::fflush(stdout);
+    }
     if (std::ferror(stdout) != 0) {
         write_failed();
     }
@@ -76,6 +127,7 @@ void operator delete(void* memory, std::size_t /*size*/) noexcept {
 // NOLINTEND(cppcoreguidelines-no-malloc)
 
 int main() {
+    open_output();
     write_line("Program beginning.");
     write_line("Example links are being created. Data will be 10 20 30 and 40.");
 
