@@ -73,6 +73,12 @@ const Node* test_list(std::size_t length) {
     return nodes.empty() ? nullptr : nodes.front().get();
 }
 
+void printf_loop(const Node* head, std::FILE* out) {
+    for (const Node* node = head; node != nullptr; node = node->next) {
+        std::fprintf(out, "%11d", node->value);
+    }
+}
+
 std::FILE* null_stream() {
     static char buffer[BUFSIZ];
     static std::FILE* const stream = [] {

@@ -15,6 +15,10 @@ std::size_t allocations_so_far();
 // values cycle through 1 to 10 digits, alternate in sign, and now and then are the two extremes.
 const Node* test_list(std::size_t length);
 
+// Writes each value of the list as printf("%11d") would, one fprintf call per field: what
+// print_list is measured against.
+void printf_loop(const Node* head, std::FILE* out);
+
 // /dev/null as a stream with a buffer of its own, so that the stream itself never allocates.
 std::FILE* null_stream();
 

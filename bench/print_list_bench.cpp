@@ -30,9 +30,7 @@ void BM_printf_loop(benchmark::State& state) {
     const Node* const head = test_list(length);
     std::FILE* const out = null_stream();
     for (auto _ : state) {
-        for (const Node* node = head; node != nullptr; node = node->next) {
-            std::fprintf(out, "%11d", node->value);
-        }
+        printf_loop(head, out);
     }
     count_fields(state, length);
 }

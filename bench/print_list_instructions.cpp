@@ -10,12 +10,6 @@
 
 namespace {
 
-void printf_loop(const Node* head, std::FILE* out) {
-    for (const Node* node = head; node != nullptr; node = node->next) {
-        std::fprintf(out, "%11d", node->value);
-    }
-}
-
 // The calls that are counted, kept out of line so that callgrind sees them entered and left.
 [[gnu::noinline]] void measured_print_list(const Node* head, std::FILE* out) {
     print_list(head, out);
