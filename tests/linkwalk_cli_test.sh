@@ -44,6 +44,10 @@ case $case_name in
 heap-exhausted-* | heap-never-exhausted | heap-report-follows-output)
     [ "$failing" != none ] || skip "no test build with a failing malloc: this linker cannot wrap malloc" ;;
 esac
+case $case_name in
+stdout-full | stdout-and-stderr-full | heap-exhausted-with-stdout-full)
+    [ -c /dev/full ] || skip "this system has no /dev/full" ;;
+esac
 
 heap_report="${eol}raised STORAGE_ERROR : heap exhausted"
 write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
