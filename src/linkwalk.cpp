@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 
 #ifdef _WIN32
 #include <io.h>
@@ -65,28 +66,45 @@ void open_output() {
     end_failed_run();
 }
 
-// Standard output has failed; errno holds the system's reason.
+// Standard output has failed; errno holds the system's reason. The report is made up here as one
+// whole line and handed to standard error, which has no buffer, in one write. Made this way it
+// needs no library call that the run does not make anyway: a formatted print would cost every
+// run, failed or not, the binding of one more function at its start.
 [[noreturn]] void write_failed() {
-    const int error = errno;
-    std::fprintf(stderr, "\nraised WRITE_ERROR : standard output: %s\n", std::strerror(error));
+    const char* reason = std::strerror(errno);
+    constexpr std::string_view opening = "\nraised WRITE_ERROR : standard output: ";
+    // Room for any reason the system gives; a longer one would be cut short, its line still ended.
+    std::array<char, opening.size() + 200> report{};
+    char* end = std::copy(opening.begin(), opening.end(), report.begin());
+    while (*reason != '\0' && end != &report.back()) {
+        *end++ = *reason++;
+    }
+    *end++ = '\n';
+    std::fwrite(report.data(), 1, static_cast<std::size_t>(end - report.data()), stderr);
     end_failed_run();
 }
 
 // Writes text and a line feed to standard output. The two are handed to the stream together, so
-// that not even an unbuffered stream could send one without the other. A write that has failed
-// by now, including one of a list's fields, stops the run here.
+// that not even an unbuffered stream could send one without the other. A write that fails here
+// stops the run: the stream says so in the results of fwrite, which writes when its buffer is
+// full, and of fflush, which writes each line on a terminal.
 template <std::size_t size>
 void write_line(const char (&text)[size]) {  // NOLINT(*-avoid-c-arrays): a literal, size known
     std::array<char, size> line{};
     std::copy_n(std::begin(text), size - 1, line.begin());
     line.back() = '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    if (line_at_a_time) {
-        std::fflush(stdout);
-    }
-    if (std::ferror(stdout) != 0) {
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+        (line_at_a_time && std::fflush(stdout) != 0)) {
         write_failed();
     }
+}
+
+// Writes the list's values as one line of number fields. A write that fails stops the run.
+void write_list(const Node* first) {
+    if (!print_list(first)) {
+        write_failed();
+    }
+    write_line("");
 }
 
 // Hands what is still buffered to the system. Buffered output can still fail to be written here,
@@ -107,8 +125,10 @@ Node* head = nullptr;  // NOLINT(*-avoid-non-const-global-variables)
 // The allocation function for the whole program. The library's own throws std::bad_alloc when the
 // heap runs out; linkwalk has nothing to unwind, so it stops the run right here instead, and the
 // exception machinery, whose loading would cost every run more than all of its work, stays out.
-// An allocation function is where malloc and free belong.
-// NOLINTBEGIN(cppcoreguidelines-no-malloc)
+// No node is ever freed, so the program has no operator delete of its own: the library's, which
+// frees what malloc gave, stays out of the program as long as nothing calls it, and with it
+// free's binding at every start.
+// NOLINTNEXTLINE(cppcoreguidelines-no-malloc,misc-new-delete-overloads): see above
 void* operator new(std::size_t size) {
     // Even a request for no bytes must get a pointer of its own, which malloc(0) need not give.
     if (void* const memory = std::malloc(size == 0 ? 1 : size)) {
@@ -116,15 +136,6 @@ void* operator new(std::size_t size) {
     }
     heap_exhausted();
 }
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t /*size*/) noexcept {
-    std::free(memory);
-}
-// NOLINTEND(cppcoreguidelines-no-malloc)
 
 int main() {
     open_output();
@@ -140,8 +151,7 @@ int main() {
     }
 
     write_line("The list is printing out.");
-    print_list(head);
-    write_line("");
+    write_list(head);
     write_line("A node containing 15 is being inserted between 10 and 20, "
                "and a 25 is being inserted between 20 and 30.");
     insert_after(*head, *make_node(15));
@@ -150,8 +160,7 @@ int main() {
     write_line("");
 
     write_line("The list is printing out.");
-    print_list(head);
-    write_line("");
+    write_list(head);
     write_line("The program is terminating normally.");
     close_output();
     return EXIT_SUCCESS;
