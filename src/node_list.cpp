@@ -35,8 +35,8 @@ void write_pair(std::uint32_t n, char* to) {
 }
 
 // Writes value into field as a number field: its decimal digits at the right, spaces on the left.
-// The digits are written from the right straight into the field, so no library call is needed:
-// the spaces, a fixed 11 of them, are filled first and in line.
+// The digits are written from the right straight into the field, two per step, so no library
+// call is needed: the spaces, a fixed 11 of them, are filled first and in line.
 void format_field(std::int32_t value, char* field) {
     std::fill_n(field, field_width, ' ');
     // The magnitude as unsigned, where even the most negative value has one.
@@ -50,15 +50,16 @@ void format_field(std::int32_t value, char* field) {
         write_pair(magnitude % 100, digit);
         magnitude /= 100;
     }
-    if (magnitude >= 10) {
-        digit -= 2;
-        write_pair(magnitude, digit);
-    } else {
-        *--digit = static_cast<char>('0' + magnitude);
+    // The last one or two digits, and the column before them, are written the same way whatever
+    // they hold: on random values a test of each, wrong every other time, cost more than all of
+    // the pairs. A lone digit's pair begins with a zero, which the next column then covers.
+    digit -= 2;
+    write_pair(magnitude, digit);
+    if (magnitude < 10) {
+        ++digit;
     }
-    if (value < 0) {
-        *--digit = '-';
-    }
+    // Even the most negative value leaves that column inside the field: it has only 10 digits.
+    digit[-1] = value < 0 ? '-' : ' ';
 }
 
 }  // namespace
