@@ -125,10 +125,10 @@ Node* head = nullptr;  // NOLINT(*-avoid-non-const-global-variables)
 // The allocation function for the whole program. The library's own throws std::bad_alloc when the
 // heap runs out; linkwalk has nothing to unwind, so it stops the run right here instead, and the
 // exception machinery, whose loading would cost every run more than all of its work, stays out.
-// No node is ever freed, so the program has no operator delete of its own: the library's, which
-// frees what malloc gave, stays out of the program as long as nothing calls it, and with it
-// free's binding at every start.
-// NOLINTNEXTLINE(cppcoreguidelines-no-malloc,misc-new-delete-overloads): see above
+// An allocation function is where malloc belongs. No node is ever freed, so the program has no
+// operator delete of its own: the library's, which frees what malloc gave, stays out of the
+// program as long as nothing calls it, and with it free's binding at every start.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc,cert-dcl54-cpp,misc-new-delete-overloads)
 void* operator new(std::size_t size) {
     // Even a request for no bytes must get a pointer of its own, which malloc(0) need not give.
     if (void* const memory = std::malloc(size == 0 ? 1 : size)) {
@@ -136,6 +136,7 @@ void* operator new(std::size_t size) {
     }
     heap_exhausted();
 }
+// NOLINTEND(cppcoreguidelines-no-malloc,cert-dcl54-cpp,misc-new-delete-overloads)
 
 int main() {
     open_output();

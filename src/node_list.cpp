@@ -30,9 +30,9 @@ constexpr std::string_view digit_pairs =
     "80818283848586878889"
     "90919293949596979899";
 
-// Writes the two digits of n, below 100, at to.
-void write_pair(std::uint32_t n, char* to) {
-    std::memcpy(to, &digit_pairs[2 * n], 2);
+// Writes the two digits of number, which is below 100, at destination.
+void write_pair(std::uint32_t number, char* destination) {
+    std::memcpy(destination, &digit_pairs[2 * std::size_t{number}], 2);
 }
 
 // Writes value into field as a number field: its decimal digits at the right, spaces on the left.
