@@ -4,15 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <string_view>
 
 #ifdef _WIN32
 #include <io.h>
@@ -66,21 +63,11 @@ void open_output() {
     end_failed_run();
 }
 
-// Standard output has failed; errno holds the system's reason. The report is made up here as one
-// whole line and handed to standard error, which has no buffer, in one write. Made this way it
-// needs no library call that the run does not make anyway: a formatted print would cost every
-// run, failed or not, the binding of one more function at its start.
+// Standard output has failed; errno holds the system's reason, which perror writes after the
+// failure's name, in one line. A formatted print of the same line would cost every run, failed or
+// not, the binding of two more functions at its start.
 [[noreturn]] void write_failed() {
-    const char* reason = std::strerror(errno);
-    constexpr std::string_view opening = "\nraised WRITE_ERROR : standard output: ";
-    // Room for any reason the system gives; a longer one would be cut short, its line still ended.
-    std::array<char, opening.size() + 200> report{};
-    char* end = std::copy(opening.begin(), opening.end(), report.begin());
-    while (*reason != '\0' && end != &report.back()) {
-        *end++ = *reason++;
-    }
-    *end++ = '\n';
-    std::fwrite(report.data(), 1, static_cast<std::size_t>(end - report.data()), stderr);
+    std::perror("\nraised WRITE_ERROR : standard output");
     end_failed_run();
 }
 
