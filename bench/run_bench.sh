@@ -35,6 +35,9 @@ ratio_or_dash() { [ "$1" = - ] || [ "$2" = - ] || ratio "$1" "$2"; }
 
 echo
 echo "== A whole run of linkwalk against its peers: instructions (callgrind)"
+# The C library reads every environment variable at start, each at a cost to every program alike,
+# so a whole run's ratios depend on how many there are.
+echo "environment: $(compgen -e | wc -l) variables"
 floor_instructions=$(whole_run "$floor")
 plain_c_instructions=$(whole_run "$plain_c")
 linkwalk_instructions=$(whole_run "$linkwalk")
