@@ -15,7 +15,7 @@ constexpr std::size_t field_width = 11;
 // The 100 two-digit pairs, "00" to "99" in order: the pair for n starts at 2 * n. With it a field
 // takes its digits two per step, one division by 100 and one two-byte copy for each pair, where
 // one digit per step takes a division by 10 for each digit. Measured by bench/ (callgrind), on
-// random 32-bit values a field costs 89 instructions this way against 153 one digit at a time
+// random 32-bit values a field costs 81 instructions this way against 153 one digit at a time
 // and 155 by std::to_chars, which also counts the digits before it writes them; on two-digit
 // values, 29 against 48.
 constexpr std::string_view digit_pairs =
