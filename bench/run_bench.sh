@@ -1,27 +1,60 @@
 #!/usr/bin/env bash
 # Measures linkwalk against its budgets and prints the figures it judges:
-#   - a whole run against /bin/true, by check_startup.sh;
-#   - print_list against a printf("%11d") loop over the same lists, in instructions per field as
-#     callgrind counts them, which repeat exactly however busy the machine is;
+#   - a whole run against /bin/true, by check_startup.sh, and against two peers: the floor, a C
+#     program that writes the same output in one write(2), and the run as plain C writes it;
+#   - print_list against a printf("%11d") loop over the same lists, and against a loop of
+#     std::to_chars and against printf on random and on two-digit values, in instructions per
+#     field as callgrind counts them, which repeat exactly however busy the machine is;
 #   - the allocations inside print_list.
-# Then it prints Google Benchmark's wall-clock times of the same two, which are reported only:
-# load on a shared machine sways them, so no budget rests on them.
+# Then it prints Google Benchmark's CPU times of the same loops, which are reported only: load on
+# a shared machine sways them, so no budget rests on them.
 # Exits 1 when a figure is outside its budget.
-# Usage: run_bench.sh LINKWALK PRINT_LIST_INSTRUCTIONS PRINT_LIST_BENCH
+# Usage: run_bench.sh LINKWALK PRINT_LIST_INSTRUCTIONS PRINT_LIST_BENCH FLOOR PLAIN_C GOLDEN
 set -u
-linkwalk=$1 print_list_instructions=$2 print_list_bench=$3
+linkwalk=$1 print_list_instructions=$2 print_list_bench=$3 floor=$4 plain_c=$5 golden=$6
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 . "$(dirname "$0")/budget.sh"
 sizes=(10000 100000 1000000)
+# The length of the lists that print_list and its peers write for each kind of values.
+peer_nodes=100000
 
 bash "$(dirname "$0")/check_startup.sh" "$linkwalk" || status=1
 
-# count WRITER NODES: prints the instructions of one call of WRITER over a list of NODES, and
-# the allocations it made, as "INSTRUCTIONS ALLOCATIONS", with a dash for either that is missing.
+# whole_run PROGRAM: prints the instructions of one whole run of PROGRAM, or a dash when its
+# output is not linkwalk's.
+whole_run() {
+    "$1" | cmp -s - "$golden" || { echo "$1 does not write linkwalk's output" >&2; echo -; return; }
+    local instructions
+    instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : \([1-9][0-9]*\).*/\1/p')
+    echo "${instructions:--}"
+}
+# ratio_or_dash A B: A / B as ratio prints it, or nothing when either is a dash.
+ratio_or_dash() { [ "$1" = - ] || [ "$2" = - ] || ratio "$1" "$2"; }
+
+echo
+echo "== A whole run of linkwalk against its peers: instructions (callgrind)"
+# The C library reads every environment variable at start, each at a cost to every program alike,
+# so a whole run's ratios depend on how many there are.
+echo "environment: $(compgen -e | wc -l) variables"
+floor_instructions=$(whole_run "$floor")
+plain_c_instructions=$(whole_run "$plain_c")
+linkwalk_instructions=$(whole_run "$linkwalk")
+printf '%-52s %12s\n' "the floor: one write(2) of the output" "$floor_instructions" \
+    "plain C: malloc, puts, printf(\"%11d\")" "$plain_c_instructions" \
+    linkwalk "$linkwalk_instructions"
+budget "instructions, linkwalk / the floor" \
+    "$(ratio_or_dash "$linkwalk_instructions" "$floor_instructions")" "<=" 1.11
+budget "instructions, linkwalk / plain C" \
+    "$(ratio_or_dash "$linkwalk_instructions" "$plain_c_instructions")" "<=" 1
+
+# count WRITER VALUES NODES: prints the instructions of one call of WRITER over a list of NODES
+# values of the kind VALUES, and the allocations it made, as "INSTRUCTIONS ALLOCATIONS", with a
+# dash for either that is missing.
 count() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
-        --toggle-collect='*measured_*' "$print_list_instructions" "$1" "$2" \
+        --toggle-collect='*measured_*' "$print_list_instructions" "$1" "$2" "$3" \
         >"$scratch/out" 2>"$scratch/err" || { cat "$scratch/err" >&2; echo "- -"; return; }
     local instructions allocated
     instructions=$(sed -n 's/.*Collected : \([1-9][0-9]*\).*/\1/p' "$scratch/err")
@@ -30,11 +63,11 @@ count() {
 }
 
 echo
-echo "== print_list against a printf(\"%11d\") loop: instructions per field (callgrind)"
+echo "== print_list against a printf(\"%11d\") loop: instructions per field (callgrind), mixed values"
 printf '%10s %16s %16s %10s %12s\n' nodes "print_list" "printf loop" speed-up allocations
 for nodes in "${sizes[@]}"; do
-    read -r ours ours_allocated < <(count print_list "$nodes")
-    read -r theirs _ < <(count printf_loop "$nodes")
+    read -r ours ours_allocated < <(count print_list mixed "$nodes")
+    read -r theirs _ < <(count printf_loop mixed "$nodes")
     # Each figure is rounded as it is shown, and the ratios below are taken from the shown ones.
     awk -v n="$nodes" -v a="$ours" -v b="$theirs" -v m="$ours_allocated" 'BEGIN {
         if (a == "-" || b == "-") { printf "%10s %16s %16s %10s %12s\n", n, "-", "-", "-", m; exit }
@@ -46,27 +79,60 @@ least_speed_up=$(awk '$4 == "-" { bad = 1 } NR == 1 || $4 < r { r = $4 }
     END { if (NR && !bad) printf "%.3f", r }' "$scratch/table")
 flatness=$(awk '$2 == "-" { bad = 1 } NR == 1 || $2 < lo { lo = $2 } $2 > hi { hi = $2 }
     END { if (NR && !bad) printf "%.3f", hi / lo }' "$scratch/table")
-allocations=$(awk '$5 !~ /^[0-9]+$/ { bad = 1 } { sum += $5 }
-    END { if (NR && !bad) print sum }' "$scratch/table")
+
+echo
+echo "== print_list against its peers: instructions per field (callgrind), $peer_nodes nodes"
+printf '%10s %12s %12s %12s %12s %12s %12s\n' values print_list "to_chars" printf \
+    "vs to_chars" "vs printf" allocations
+for values in mixed random two_digit; do
+    read -r ours ours_allocated < <(count print_list "$values" "$peer_nodes")
+    read -r to_chars _ < <(count to_chars_loop "$values" "$peer_nodes")
+    read -r printf _ < <(count printf_loop "$values" "$peer_nodes")
+    awk -v v="$values" -v n="$peer_nodes" -v a="$ours" -v t="$to_chars" -v p="$printf" \
+        -v m="$ours_allocated" 'BEGIN {
+        if (a == "-" || t == "-" || p == "-") {
+            printf "%10s %12s %12s %12s %12s %12s %12s\n", v, "-", "-", "-", "-", "-", m; exit }
+        pa = sprintf("%.3f", a / n); pt = sprintf("%.3f", t / n); pp = sprintf("%.3f", p / n)
+        printf "%10s %12s %12s %12s %12.3f %12.3f %12s\n", v, pa, pt, pp, pt / pa, pp / pa, m }'
+done | tee "$scratch/peers"
+# The table's columns: values, print_list, to_chars loop and printf loop per field, print_list's
+# speed-up over each, allocations.
+peer_speed_up() {
+    awk -v values="$1" -v column="$2" '$1 == values && $column != "-" { printf "%.3f", $column }' \
+        "$scratch/peers"
+}
+allocations=$(awk '$NF !~ /^[0-9]+$/ { bad = 1 } { sum += $NF }
+    END { if (NR && !bad) print sum }' "$scratch/table" "$scratch/peers")
 echo
 budget "speed-up over printf, least of the sizes" "$least_speed_up" ">=" 2.5
 budget "print_list per field, dearest size / cheapest" "$flatness" "<=" 1.25
-budget "allocations inside print_list, all sizes" "$allocations" == 0
+budget "speed-up over to_chars, random values" "$(peer_speed_up random 5)" ">=" 1.1
+budget "speed-up over printf, two-digit values" "$(peer_speed_up two_digit 6)" ">=" 14
+budget "allocations inside print_list, all lists" "$allocations" == 0
 
 echo
-echo "== The same in wall-clock time (Google Benchmark): reported only, not judged"
-# Five runs of each, shown as their median and coefficient of variation (the spread as a share of
-# the mean); the mean and standard deviation rows say nothing those two do not.
-"$print_list_bench" --benchmark_repetitions=5 --benchmark_display_aggregates_only=true \
+echo "== The same in CPU time (Google Benchmark): reported only, not judged"
+# Five runs of each, in random order so that a change of load falls on every loop alike, shown
+# as their median and coefficient of variation (the spread as a share of the mean); the mean and
+# standard deviation rows say nothing those two do not.
+"$print_list_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_display_aggregates_only=true \
     --benchmark_out="$scratch/bench.csv" --benchmark_out_format=csv | grep -Ev '_(mean|stddev) '
 [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-# A run's row looks like "BM_print_list/10000",iterations,real_time,cpu_time,ms,...; a field's
-# cost is the CPU time of one pass over the list divided by its length, from the fastest run.
+# A median's row looks like "BM_print_list/mixed/10000_median",5,real_time,cpu_time,ns,...; a
+# field's cost is the CPU time of one pass over the list divided by its length.
 echo
-printf '%10s %16s %16s %10s\n' nodes "print_list ns" "printf loop ns" speed-up
-sed -n 's/^"BM_\([a-z_]*\)\/\([0-9]*\)",[^,]*,[^,]*,\([^,]*\),ms,.*/\1 \2 \3/p' "$scratch/bench.csv" |
-    awk '{ ns = $3 * 1e6 / $2; if (!(($1, $2) in best) || ns < best[$1, $2]) best[$1, $2] = ns; size[$2] }
-         END { for (n in size) printf "%10s %16.2f %16.2f %10.3f\n", n, best["print_list", n],
-                                      best["printf_loop", n], best["printf_loop", n] / best["print_list", n] }' |
-    sort -n
+printf '%10s %10s %12s %12s %12s %12s %12s\n' values nodes "print_list" "to_chars" printf \
+    "vs to_chars" "vs printf"
+sed -n 's/^"BM_\([a-z_]*\)\/\([a-z_]*\)\/\([0-9]*\)_median",[^,]*,[^,]*,\([^,]*\),ns,.*/\1 \2 \3 \4/p' \
+    "$scratch/bench.csv" |
+    awk '{ ns[$1, $2, $3] = sprintf("%.2f", $4 / $3); list[$2 " " $3] }
+         function shown(writer, key) { return (writer, key) in ns ? ns[writer, key] : "-" }
+         function speed_up(writer, key) {
+             return shown(writer, key) == "-" ? "-" : sprintf("%.3f", ns[writer, key] / ns["print_list", key]) }
+         END { for (l in list) { split(l, f, " "); key = f[1] SUBSEP f[2]
+                   printf "%10s %10s %12s %12s %12s %12s %12s\n", f[1], f[2], shown("print_list", key),
+                       shown("to_chars_loop", key), shown("printf_loop", key),
+                       speed_up("to_chars_loop", key), speed_up("printf_loop", key) } }' |
+    sort -k1,1 -k2n
 exit "$status"

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 
@@ -65,28 +63,35 @@ void open_output() {
     end_failed_run();
 }
 
-// Standard output has failed; errno holds the system's reason.
+// Standard output has failed; errno holds the system's reason, which perror writes after the
+// failure's name, in one line. A formatted print of the same line would cost every run, failed or
+// not, the binding of two more functions at its start.
 [[noreturn]] void write_failed() {
-    const int error = errno;
-    std::fprintf(stderr, "\nraised WRITE_ERROR : standard output: %s\n", std::strerror(error));
+    std::perror("\nraised WRITE_ERROR : standard output");
     end_failed_run();
 }
 
 // Writes text and a line feed to standard output. The two are handed to the stream together, so
-// that not even an unbuffered stream could send one without the other. A write that has failed
-// by now, including one of a list's fields, stops the run here.
+// that not even an unbuffered stream could send one without the other. A write that fails here
+// stops the run: the stream says so in the results of fwrite, which writes when its buffer is
+// full, and of fflush, which writes each line on a terminal.
 template <std::size_t size>
 void write_line(const char (&text)[size]) {  // NOLINT(*-avoid-c-arrays): a literal, size known
     std::array<char, size> line{};
     std::copy_n(std::begin(text), size - 1, line.begin());
     line.back() = '\n';
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    if (line_at_a_time) {
-        std::fflush(stdout);
-    }
-    if (std::ferror(stdout) != 0) {
+    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() ||
+        (line_at_a_time && std::fflush(stdout) != 0)) {
         write_failed();
     }
+}
+
+// Writes the list's values as one line of number fields. A write that fails stops the run.
+void write_list(const Node* first) {
+    if (!print_list(first)) {
+        write_failed();
+    }
+    write_line("");
 }
 
 // Hands what is still buffered to the system. Buffered output can still fail to be written here,
@@ -107,8 +112,10 @@ Node* head = nullptr;  // NOLINT(*-avoid-non-const-global-variables)
 // The allocation function for the whole program. The library's own throws std::bad_alloc when the
 // heap runs out; linkwalk has nothing to unwind, so it stops the run right here instead, and the
 // exception machinery, whose loading would cost every run more than all of its work, stays out.
-// An allocation function is where malloc and free belong.
-// NOLINTBEGIN(cppcoreguidelines-no-malloc)
+// An allocation function is where malloc belongs. No node is ever freed, so the program has no
+// operator delete of its own: the library's, which frees what malloc gave, stays out of the
+// program as long as nothing calls it, and with it free's binding at every start.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc,cert-dcl54-cpp,misc-new-delete-overloads)
 void* operator new(std::size_t size) {
     // Even a request for no bytes must get a pointer of its own, which malloc(0) need not give.
     if (void* const memory = std::malloc(size == 0 ? 1 : size)) {
@@ -116,15 +123,7 @@ void* operator new(std::size_t size) {
     }
     heap_exhausted();
 }
-
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t /*size*/) noexcept {
-    std::free(memory);
-}
-// NOLINTEND(cppcoreguidelines-no-malloc)
+// NOLINTEND(cppcoreguidelines-no-malloc,cert-dcl54-cpp,misc-new-delete-overloads)
 
 int main() {
     open_output();
@@ -140,8 +139,7 @@ int main() {
     }
 
     write_line("The list is printing out.");
-    print_list(head);
-    write_line("");
+    write_list(head);
     write_line("A node containing 15 is being inserted between 10 and 20, "
                "and a 25 is being inserted between 20 and 30.");
     insert_after(*head, *make_node(15));
@@ -150,8 +148,7 @@ int main() {
     write_line("");
 
     write_line("The list is printing out.");
-    print_list(head);
-    write_line("");
+    write_list(head);
     write_line("The program is terminating normally.");
     close_output();
     return EXIT_SUCCESS;

@@ -23,7 +23,8 @@ void insert_after(Node& at, Node& node);
 
 // Writes each value from head to the end of the list as a number field: decimal, right-aligned
 // in 11 columns, as printf("%11d") writes it. Nothing stands between fields and no line end
-// follows them; an empty head writes nothing. A failed write shows in ferror(out).
-void print_list(const Node* head, std::FILE* out = stdout);
+// follows them; an empty head writes nothing. Returns false when out did not take every field,
+// because a write failed (as ferror(out) shows too); it then stops at that write.
+[[nodiscard]] bool print_list(const Node* head, std::FILE* out = stdout);
 
 #endif

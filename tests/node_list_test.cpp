@@ -44,7 +44,7 @@ std::string printed(const Node* head) {
         ADD_FAILURE() << "no temporary file";
         return {};
     }
-    print_list(head, stream.get());
+    EXPECT_TRUE(print_list(head, stream.get()));
     EXPECT_EQ(std::fflush(stream.get()), 0);
     EXPECT_EQ(std::ferror(stream.get()), 0);
     std::rewind(stream.get());
@@ -108,6 +108,41 @@ TEST_F(ListTest, PrintListOfALongListMatchesPrintf) {
         expected += field;
     }
     EXPECT_EQ(printed(list(long_list)), expected);
+}
+
+TEST_F(ListTest, PrintListMatchesPrintfAtEveryNumberOfDigits) {
+    // Where a value gains a digit, and so a field one more pair or a lone digit, for either sign;
+    // and both ends of the range.
+    std::vector<std::int32_t> edges = {0, std::numeric_limits<std::int32_t>::min(),
+                                       std::numeric_limits<std::int32_t>::min() + 1,
+                                       std::numeric_limits<std::int32_t>::max()};
+    for (std::int64_t power = 10; power <= std::numeric_limits<std::int32_t>::max(); power *= 10) {
+        for (const std::int64_t value : {power - 1, power, power + 1}) {
+            edges.push_back(static_cast<std::int32_t>(value));
+            edges.push_back(static_cast<std::int32_t>(-value));
+        }
+    }
+    for (const std::int32_t value : edges) {
+        char expected[12];
+        std::snprintf(expected, sizeof expected, "%11d", value);
+        EXPECT_EQ(printed(list({value})), expected) << "value " << value;
+    }
+}
+
+TEST_F(ListTest, PrintListSaysWhenAWriteFails) {
+    // A stream open only for reading takes no write, whether the fields fill print_list's buffer
+    // or not: print_list must say that they were lost.
+    const char* const path = "node_list_test_read_only";
+    std::FILE* const made = std::fopen(path, "wb");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path, "rb"), &std::fclose);
+    ASSERT_NE(stream, nullptr);
+    for (const std::size_t length : {std::size_t{2}, std::size_t{1000}}) {
+        SCOPED_TRACE(length);
+        EXPECT_FALSE(print_list(list(std::vector<std::int32_t>(length, 10)), stream.get()));
+    }
+    std::remove(path);
 }
 
 TEST_F(ListTest, PrintListTwiceWritesTheSameAndChangesNothing) {
