@@ -12,6 +12,7 @@ set -u
 linkwalk=$1 print_list_instructions=$2 print_list_bench=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=budget.sh
 . "$(dirname "$0")/budget.sh"
 sizes=(10000 100000 1000000)
 

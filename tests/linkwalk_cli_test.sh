@@ -90,6 +90,7 @@ stdout-closed)
 stdout-broken-pipe)
     # A pipe whose reader is gone before the first write, with SIGPIPE ignored: EPIPE.
     mkfifo "$scratch/fifo"
+    # shellcheck disable=SC2094 # The fifo is opened, not read or written: 3 only lets 4 open.
     exec 3<>"$scratch/fifo" 4>"$scratch/fifo" 3<&-
     (trap '' PIPE; exec "${run_linkwalk[@]}" >&4 2>"$err"); ran=$?
     exec 4>&-
