@@ -60,7 +60,7 @@ while IFS= read -r option; do
     aptopts+=(--aptopt="$option")
 done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
 
-cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/linkwalk}
+cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/linkwalk}
 base=$cache/$suite-minbase-$(date +%Y%m%d).tar
 if [ ! -f "$base" ]; then
     step "making a minimal Debian root ($suite, minbase) in $base"
