@@ -85,8 +85,11 @@ fi | tar -C "$root/linkwalk" -xf - || fail "the source could not be copied in"
 in_root() { unshare --mount --propagation private bash "$self" --in-namespace "$root" "$1"; }
 
 step "installing the README's packages: apt-get install ${packages[*]}"
-in_root "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $(printf '%q ' "${packages[@]}")" \
-    >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log" >&2; fail "apt-get could not install the README's packages"; }
+install="apt-get install -y -q $(printf '%q ' "${packages[@]}")"
+if ! in_root "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$scratch/apt.log" 2>&1; then
+    cat "$scratch/apt.log" >&2
+    fail "apt-get could not install the README's packages"
+fi
 echo "$(grep -c '^Setting up ' "$scratch/apt.log") packages set up"
 
 status=0
@@ -110,7 +113,7 @@ step "running the built program"
 in_root /linkwalk/build/release/linkwalk >"$scratch/out" 2>"$scratch/err"
 ran=$?
 if [ "$ran" -ne 0 ] || ! cmp -s "$scratch/out" "$golden" || [ -s "$scratch/err" ]; then
-    echo "FAIL: build/release/linkwalk exited $ran, and its output or standard error is not a complete run's" >&2
+    echo "FAIL: build/release/linkwalk exited $ran; its output or standard error is not a whole run's" >&2
     status=1
 fi
 [ "$status" -eq 0 ] && echo "the README's apt line and two commands pass on a minimal Debian 12"
