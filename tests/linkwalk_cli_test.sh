@@ -11,8 +11,9 @@
 #                     Wine for a Windows build
 # LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
 # The cases that have no meaning there (on Windows: closed descriptors, /dev/full, a broken pipe,
-# a data limit; without a failing malloc: the heap cases) are not run: tests/CMakeLists.txt lists
-# them as skipped, with the reason, when it configures the tests.
+# a data limit; without /dev/full, those that need it; without a failing malloc, the heap cases)
+# are not run: tests/CMakeLists.txt lists them as skipped, with the reason, when it configures the
+# tests.
 set -u
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
 launcher=("${@:5}")
