@@ -8,6 +8,7 @@ set -u
 linkwalk=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=budget.sh
 . "$(dirname "$0")/budget.sh"
 
 instructions() {

@@ -10,7 +10,10 @@
 #   LAUNCHER          a command to run each program under, such as valgrind with its options, or
 #                     Wine for a Windows build
 # LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
-# A case that has no meaning there, or needs what is missing, is skipped with exit status 77.
+# The cases that have no meaning there (on Windows: closed descriptors, /dev/full, a broken pipe,
+# a data limit; without /dev/full, those that need it; without a failing malloc, the heap cases)
+# are not run: tests/CMakeLists.txt lists them as skipped, with the reason, when it configures the
+# tests.
 set -u
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
 launcher=("${@:5}")
@@ -21,33 +24,13 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 out=$scratch/out err=$scratch/err expected=$scratch/expected
 
-skip() { echo "skipped ($case_name): $*"; exit 77; }
-
 # Windows writes standard output and standard error in text mode: each line feed becomes CR LF.
 eol=$'\n'
 if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
     eol=$'\r\n'
     sed 's/$/\r/' "$golden" >"$scratch/golden"
     golden=$scratch/golden
-    case $case_name in
-    stdin-closed | stdout-closed | stdout-and-stderr-closed)
-        skip "a closed POSIX descriptor has no Windows meaning (Wine takes it for its own)" ;;
-    stdout-full | stdout-and-stderr-full | heap-exhausted-with-stdout-full)
-        skip "Windows has no /dev/full" ;;
-    stdout-broken-pipe)
-        skip "SIGPIPE and EPIPE are POSIX's" ;;
-    heap-really-exhausted)
-        skip "Windows has no data limit (ulimit -d)" ;;
-    esac
 fi
-case $case_name in
-heap-exhausted-* | heap-never-exhausted | heap-report-follows-output)
-    [ "$failing" != none ] || skip "no test build with a failing malloc: this linker cannot wrap malloc" ;;
-esac
-case $case_name in
-stdout-full | stdout-and-stderr-full | heap-exhausted-with-stdout-full)
-    [ -c /dev/full ] || skip "this system has no /dev/full" ;;
-esac
 
 heap_report="${eol}raised STORAGE_ERROR : heap exhausted"
 write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
@@ -94,6 +77,7 @@ stdout-closed)
 stdout-broken-pipe)
     # A pipe whose reader is gone before the first write, with SIGPIPE ignored: EPIPE.
     mkfifo "$scratch/fifo"
+    # shellcheck disable=SC2094 # The fifo is opened, not read or written: 3 only lets 4 open.
     exec 3<>"$scratch/fifo" 4>"$scratch/fifo" 3<&-
     (trap '' PIPE; exec "${run_linkwalk[@]}" >&4 2>"$err"); ran=$?
     exec 4>&-

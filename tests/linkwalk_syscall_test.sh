@@ -46,6 +46,7 @@ fi
 # $trace, standard output in $out (a terminal's line ends made line feeds), standard error in
 # $err and the exit status in $ran.
 run() {
+    # shellcheck disable=SC2016 # The inner shell expands its own arguments, not this one.
     local command=(setarch -R strace -o "$trace" -s 4096 "$@" "${preload[@]}"
         sh -c 'if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi; exec "$2" 2>"$3"'
         sh "$data_limit" "$linkwalk" "$err")
@@ -97,8 +98,10 @@ if [ "$mode" = starved ]; then
         run
         [ "$ran" -eq 127 ] || break
     done
-    [ "$ran" -eq 1 ] && cmp -s "$err" <(printf '%s\n' "$heap_report") ||
-        { fail "no data limit gave the heap report (status $ran at $kb KiB)"; exit 1; }
+    if [ "$ran" -ne 1 ] || ! cmp -s "$err" <(printf '%s\n' "$heap_report"); then
+        fail "no data limit gave the heap report (status $ran at $kb KiB)"
+        exit 1
+    fi
 fi
 
 # The program's own calls, listed from a run whose log gives each call's stack: every call from
@@ -134,7 +137,7 @@ writes)
         fail "$writes writes for $(wc -l <"$golden") lines on a terminal"
     for error in "${write_errors[@]}"; do
         while read -r name occurrence descriptor; do
-            [ "$name" = write ] && [ "$descriptor" = 1 ] || continue
+            if [ "$name" != write ] || [ "$descriptor" != 1 ]; then continue; fi
             run_name="write $occurrence failing with $error"
             run -e inject=write:error="$error":when="$occurrence"
             # In a starved run the heap report wins over a failed write: the run was stopping anyway.

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Checks the README's promise on a new machine: in a minimal Debian 12 root made for the purpose,
+# with exactly the packages of the README's apt line installed, the README's two commands pass and
+# the program writes the golden output.
+#
+# Usage: check_fresh_machine.sh SOURCE-DIR
+# It must run as root, with mmdebstrap and unshare. The root is made by mmdebstrap with this
+# machine's own apt sources and settings, and kept as a tarball in LINKWALK_FRESH_ROOT_CACHE
+# (default: ~/.cache/linkwalk), one a day, so a second run that day only unpacks it. Everything
+# else is made in a scratch folder and removed at the end; /proc and /dev are mounted in a mount
+# namespace of the check's own, so no mount outlives it.
+set -u
+suite=bookworm
+
+# Inside the mount namespace: mounts /proc and /dev in the root and runs a command there, with
+# the environment of a new root shell.
+if [ "${1:-}" = --in-namespace ]; then
+    root=$2
+    mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" || exit 1
+    exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$3"
+fi
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+
+source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR}" && pwd) || exit 2
+readme=$source_dir/README.md golden=$source_dir/tests/golden/linkwalk.out
+step() { echo "-- $(date +%T) $*"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+[ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
+for tool in mmdebstrap unshare chroot tar; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
+done
+
+# The README's "Build and run" section is the contract: its apt line and its two commands.
+section=$(awk '/^## / { inside = ($0 == "## Build and run") } inside' "$readme")
+read -ra packages < <(grep -o 'apt-get install [^`]*' <<<"$section" | head -n 1 | cut -d' ' -f3-)
+mapfile -t commands < <(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 }
+                             inside { sub(/ *#.*/, ""); if ($0 != "") print }' <<<"$section")
+[ "${#packages[@]}" -gt 0 ] || fail "no apt-get install line in the README's Build and run section"
+[ "${#commands[@]}" -eq 2 ] || fail "expected the README's two commands, found: ${commands[*]}"
+echo "packages: ${packages[*]}"
+printf 'command: %s\n' "${commands[@]}"
+
+scratch=$(mktemp -d)
+# Mounts live only in the namespace, so none is left under the scratch folder; were one left,
+# removing the folder would reach through it, so then it is kept.
+trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
+root=$scratch/root
+mkdir "$root"
+
+# This machine's sources and the settings it reaches them with (an archive whose Release files
+# are past their date, a proxy), as a new machine of this place would have them.
+sources=()
+for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] && sources+=("$file")
+done
+aptopts=()
+while IFS= read -r option; do
+    aptopts+=(--aptopt="$option")
+done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
+
+cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/linkwalk}
+base=$cache/$suite-minbase-$(date +%Y%m%d).tar
+if [ ! -f "$base" ]; then
+    step "making a minimal Debian root ($suite, minbase) in $base"
+    mkdir -p "$cache" && rm -f "$cache/$suite"-minbase-*.tar
+    mmdebstrap --quiet --variant=minbase "${aptopts[@]}" "$suite" "$scratch/base.tar" "${sources[@]}" ||
+        fail "mmdebstrap could not make the root"
+    mv "$scratch/base.tar" "$base"
+fi
+step "unpacking $base"
+tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+
+# The source as a clone would have it: the files git tracks, or else all but build/ and .git.
+mkdir "$root/linkwalk"
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$source_dir" && git ls-files -z | tar --null -T - -cf -)
+else
+    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - .
+fi | tar -C "$root/linkwalk" -xf - || fail "the source could not be copied in"
+
+# in_root COMMAND: runs a shell command in the root, in a mount namespace of its own.
+in_root() { unshare --mount --propagation private bash "$self" --in-namespace "$root" "$1"; }
+
+step "installing the README's packages: apt-get install ${packages[*]}"
+install="apt-get install -y -q $(printf '%q ' "${packages[@]}")"
+if ! in_root "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$scratch/apt.log" 2>&1; then
+    cat "$scratch/apt.log" >&2
+    fail "apt-get could not install the README's packages"
+fi
+echo "$(grep -c '^Setting up ' "$scratch/apt.log") packages set up"
+
+status=0
+for command in "${commands[@]}"; do
+    step "running $command"
+    if in_root "cd /linkwalk && $command" >"$scratch/log" 2>&1; then
+        tail -n 4 "$scratch/log"
+    else
+        cat "$scratch/log" >&2
+        echo "FAIL: $command failed" >&2
+        status=1
+    fi
+    # A run writes its nine lines in the workflow's output, whole and unchanged.
+    if [[ $command == *"--preset run" ]]; then
+        [[ $(cat "$scratch/log") == *"$(cat "$golden")"* ]] ||
+            { echo "FAIL: the run's output is not the golden output" >&2; status=1; }
+    fi
+done
+
+step "running the built program"
+in_root /linkwalk/build/release/linkwalk >"$scratch/out" 2>"$scratch/err"
+ran=$?
+if [ "$ran" -ne 0 ] || ! cmp -s "$scratch/out" "$golden" || [ -s "$scratch/err" ]; then
+    echo "FAIL: build/release/linkwalk exited $ran; its output or standard error is not a whole run's" >&2
+    status=1
+fi
+[ "$status" -eq 0 ] && echo "the README's apt line and two commands pass on a minimal Debian 12"
+exit "$status"

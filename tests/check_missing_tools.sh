@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Checks that configure names the tools the tests need and the machine lacks: with strace and
+# groff hidden from PATH, configuring the tests must stop, before any build file is written, with
+# one message that names both, the Debian package of each, and the way to build without the tests.
+# Usage: check_missing_tools.sh SOURCE-DIR GENERATOR [CMAKE-ARGUMENT...]
+set -u
+source_dir=$1 generator=$2
+shift 2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+hidden=(strace groff)
+
+# A PATH with every program of this one but the hidden ones. ln makes a link for each name the
+# first time it comes, as PATH would find it, and complains of the names it meets again.
+mkdir "$scratch/bin"
+IFS=: read -ra path_dirs <<<"$PATH"
+for dir in "${path_dirs[@]}"; do
+    ln -s -t "$scratch/bin" "$dir"/* 2>/dev/null
+done
+rm -f "${hidden[@]/#/$scratch/bin/}"
+
+echo "configuring with ${hidden[*]} hidden from PATH"
+PATH=$scratch/bin cmake -S "$source_dir" -B "$scratch/build" -G "$generator" -DBUILD_TESTING=ON "$@" \
+    >"$scratch/log" 2>&1
+ran=$?
+status=0
+fail() { echo "FAIL: $*" >&2; status=1; }
+[ "$ran" -ne 0 ] || fail "configure succeeded"
+for expected in "strace (Debian: strace)" "groff (Debian: groff-base)" "-DBUILD_TESTING=OFF"; do
+    grep -qF -- "$expected" "$scratch/log" || fail "configure's output does not name \"$expected\""
+done
+[ "$(grep -c '^CMake Error' "$scratch/log")" -eq 1 ] || fail "configure did not stop with one message"
+for file in Makefile build.ninja CTestTestfile.cmake; do
+    [ ! -e "$scratch/build/$file" ] || fail "configure wrote $file before it stopped"
+done
+[ "$status" -eq 0 ] || cat "$scratch/log" >&2
+sed -n '/^CMake Error/,/^-- Configuring incomplete/p' "$scratch/log"
+exit "$status"
