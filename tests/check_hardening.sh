@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that a built program carries the hardening it was built for.
 #   ELF: position-independent, its relocations read-only after start-up (full RELRO), stack
-#   protection, and no call left unfortified that has a fortified form.
+#   protection, and no formatted print left unfortified.
 #   PE (Windows): an image that may be loaded anywhere, high in 64-bit space, with no data run as
 #   code; and, as it ships alone, no DLL beyond Windows' own.
 # Usage: check_hardening.sh PROGRAM [OBJDUMP]
@@ -31,10 +31,10 @@ check "immediate binding (BIND_NOW)" \
     "readelf -dW '$program' | grep -Eq 'BIND_NOW|FLAGS.*NOW'"
 check "stack protector" \
     "readelf -sW --dyn-syms '$program' | grep -q __stack_chk_fail"
-# A call that glibc also offers as a checked __NAME_chk must be imported in that form. linkwalk
-# makes few such calls, perhaps none: the check fails on one left unchecked, as a build without
-# _FORTIFY_SOURCE would leave it.
-fortifiable='memcpy|memmove|memset|mempcpy|stpcpy|stpncpy|strcpy|strncpy|strcat|strncat|sprintf|snprintf|vsprintf|vsnprintf|printf|vprintf|fprintf|vfprintf|dprintf|vdprintf|fgets|fread|read|pread|pread64|realpath|getcwd'
-check "every call that has a fortified form is fortified" \
-    "! readelf -sW --dyn-syms '$program' | grep -Eqw 'UND ($fortifiable)(@.*)?'"
+# With fortified calls on, a formatted print always goes through glibc's checked __NAME_chk form,
+# which also refuses a %n in a writable format; other calls do only where the compiler cannot
+# prove the size (a plain memcpy may be checked already). linkwalk may make no such call at all:
+# the check fails on one left unchecked, as a build without _FORTIFY_SOURCE would leave it.
+check "every formatted print is fortified" \
+    "! readelf -sW --dyn-syms '$program' | grep -Eqw 'UND (v?d?printf|v?fprintf)(@.*)?'"
 exit "$status"
