@@ -5,8 +5,6 @@
 # Usage: check_manual.sh PAGE
 set -u
 page=$1
-# Status 77 tells ctest that the check was skipped, as where there is no groff (Windows).
-command -v groff >/dev/null || { echo "skipped: groff, which formats the manual page, is not here"; exit 77; }
 status=0
 warnings=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then
