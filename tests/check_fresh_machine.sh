@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Checks the README's promise on a new machine: in a minimal Debian 12 root made for the purpose,
+# Checks the README's promise on a new machine: in a minimal Debian root made for the purpose,
 # with exactly the packages of the README's apt line installed, the README's two commands pass and
 # the program writes the golden output.
 #
-# Usage: check_fresh_machine.sh SOURCE-DIR
-# It must run as root, with mmdebstrap and unshare. The root is made by mmdebstrap with this
-# machine's own apt sources and settings, and kept as a tarball in LINKWALK_FRESH_ROOT_CACHE
-# (default: ~/.cache/linkwalk), one a day, so a second run that day only unpacks it. Everything
-# else is made in a scratch folder and removed at the end; /proc and /dev are mounted in a mount
-# namespace of the check's own, so no mount outlives it.
+# Usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]
+#   SUITE   the Debian suite to make the root of: bookworm (the default), trixie, forky, ...
+#   PRESET  a further workflow preset to run once the README's two have passed, such as clang;
+#           the packages it needs beyond the apt line are installed for it first
+# It must run as root, with mmdebstrap and unshare. The root is made by mmdebstrap, with this
+# machine's own apt sources where they serve the suite asked for and Debian's mirror otherwise,
+# and this machine's apt settings; it is kept as a tarball in LINKWALK_FRESH_ROOT_CACHE (default:
+# ~/.cache/linkwalk), one a day for each suite, so a second run that day only unpacks it.
+# Everything else is made in a scratch folder and removed at the end; /proc and /dev are mounted
+# in a mount namespace of the check's own, so no mount outlives it.
 set -u
-suite=bookworm
+# Every tool's output read here is the C locale's, whatever locale the caller has.
+export LC_ALL=C
 
 # Inside the mount namespace: mounts /proc and /dev in the root and runs a command there, with
 # the environment of a new root shell.
@@ -22,7 +27,14 @@ if [ "${1:-}" = --in-namespace ]; then
 fi
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
-source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR}" && pwd) || exit 2
+source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]}" && pwd) || exit 2
+suite=${2:-bookworm}
+presets=("${@:3}")
+# What each further preset needs beyond the README's apt line.
+declare -A preset_packages=([clang]="clang" [libcxx]="clang libc++-dev libc++abi-dev googletest")
+for preset in "${presets[@]}"; do
+    [ -n "${preset_packages[$preset]+set}" ] || { echo "no packages are known for the preset $preset" >&2; exit 2; }
+done
 readme=$source_dir/README.md golden=$source_dir/tests/golden/linkwalk.out
 step() { echo "-- $(date +%T) $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -49,16 +61,24 @@ trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
 root=$scratch/root
 mkdir "$root"
 
-# This machine's sources and the settings it reaches them with (an archive whose Release files
-# are past their date, a proxy), as a new machine of this place would have them.
+# This machine's sources, where they serve the suite asked for, and the settings it reaches them
+# with (an archive whose Release files are past their date, a proxy), as a new machine of this
+# place would have them. Another suite comes from Debian's mirror, as mmdebstrap chooses it.
 sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && sources+=("$file")
-done
+if [ "$suite" = "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" ]; then
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && sources+=("$file")
+    done
+fi
 aptopts=()
 while IFS= read -r option; do
     aptopts+=(--aptopt="$option")
 done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
+# Testing and unstable are signed anew every day or so, and a mirror can serve a Release file past
+# its Valid-Until date for a while.
+case $suite in
+testing | unstable | sid | forky) aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
+esac
 
 cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/linkwalk}
 base=$cache/$suite-minbase-$(date +%Y%m%d).tar
@@ -91,6 +111,8 @@ if ! in_root "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$s
     fail "apt-get could not install the README's packages"
 fi
 echo "$(grep -c '^Setting up ' "$scratch/apt.log") packages set up"
+# shellcheck disable=SC2016 # The root's shell expands these, not this one.
+in_root 'echo "in the root: $(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ --version | head -n 1), $(cmake --version | head -n 1)"'
 
 status=0
 for command in "${commands[@]}"; do
@@ -109,6 +131,19 @@ for command in "${commands[@]}"; do
     fi
 done
 
+for preset in "${presets[@]}"; do
+    step "installing what the $preset preset needs (${preset_packages[$preset]}), then running it"
+    command="DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]} >/dev/null &&
+             cmake --workflow --preset $preset"
+    if in_root "cd /linkwalk && $command" >"$scratch/log" 2>&1; then
+        tail -n 4 "$scratch/log"
+    else
+        cat "$scratch/log" >&2
+        echo "FAIL: the $preset workflow failed" >&2
+        status=1
+    fi
+done
+
 step "running the built program"
 in_root /linkwalk/build/release/linkwalk >"$scratch/out" 2>"$scratch/err"
 ran=$?
@@ -116,5 +151,5 @@ if [ "$ran" -ne 0 ] || ! cmp -s "$scratch/out" "$golden" || [ -s "$scratch/err" 
     echo "FAIL: build/release/linkwalk exited $ran; its output or standard error is not a whole run's" >&2
     status=1
 fi
-[ "$status" -eq 0 ] && echo "the README's apt line and two commands pass on a minimal Debian 12"
+[ "$status" -eq 0 ] && echo "the README's apt line and two commands${presets[*]:+, and ${presets[*]},} pass on a minimal $suite"
 exit "$status"

@@ -6,6 +6,9 @@
 #   code; and, as it ships alone, no DLL beyond Windows' own.
 # Usage: check_hardening.sh PROGRAM [OBJDUMP]
 set -u
+# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
+# not even installed makes the shell warn on standard error).
+export LC_ALL=C
 program=$1 objdump=${2:-objdump}
 status=0
 check() {

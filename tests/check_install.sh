@@ -6,6 +6,9 @@
 #   LAUNCHER  a command to run the installed program under, such as Wine for a Windows build
 # LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
 set -u
+# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
+# not even installed makes the shell warn on standard error).
+export LC_ALL=C
 build=$1 golden=$2
 launcher=("${@:3}")
 scratch=$(mktemp -d)

@@ -4,6 +4,9 @@
 # program writes them.
 # Usage: check_manual.sh PAGE
 set -u
+# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
+# not even installed makes the shell warn on standard error).
+export LC_ALL=C
 page=$1
 status=0
 warnings=$(groff -man -ww -z "$page" 2>&1)

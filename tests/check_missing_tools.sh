@@ -4,6 +4,9 @@
 # one message that names both, the Debian package of each, and the way to build without the tests.
 # Usage: check_missing_tools.sh SOURCE-DIR GENERATOR [CMAKE-ARGUMENT...]
 set -u
+# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
+# not even installed makes the shell warn on standard error).
+export LC_ALL=C
 source_dir=$1 generator=$2
 shift 2
 scratch=$(mktemp -d)

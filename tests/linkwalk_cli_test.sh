@@ -15,6 +15,9 @@
 # are not run: tests/CMakeLists.txt lists them as skipped, with the reason, when it configures the
 # tests.
 set -u
+# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
+# not even installed makes the shell warn on standard error).
+export LC_ALL=C
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
 launcher=("${@:5}")
 run_linkwalk=("${launcher[@]}" "$linkwalk")

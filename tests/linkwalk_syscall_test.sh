@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built program under strace and makes its system calls fail, one call in each run, from
-# the first call its main makes to its exit. Every run must either complete exactly or stop with
-# status 1 and an exact report, leaving on standard output only complete lines of a complete run.
+# the first call its main makes to the last before its exit, which no kernel fails. Every run must
+# either complete exactly or stop with status 1 and an exact report, leaving on standard output
+# only complete lines of a complete run.
 # strace's log of each run shows, besides, that every write to standard output held whole lines
 # and that nothing was written to it after a write had failed.
 #
@@ -14,6 +15,9 @@
 #   LINKWALK  the program as it ships
 #   GOLDEN    the nine lines of a complete run
 set -u
+# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
+# not even installed makes the shell warn on standard error).
+export LC_ALL=C
 case_name=$1 linkwalk=$2 golden=$3
 kind=${case_name%%-*} mode=${case_name#*-}
 
@@ -148,6 +152,9 @@ calls)
     while read -r name occurrence detail; do
         error=EIO injection=error=EIO no_report=()
         case $name in
+        # The kernel never fails these: a process that asks to end, ends. Made to fail, the C
+        # library's _exit may try again or crash on purpose, as it likes; neither is a case.
+        exit_group | exit) continue ;;
         # A report that cannot be written leaves standard error empty.
         write) [ "$detail" != 1 ] || continue; no_report=("") ;;
         # The kernel's brk fails by leaving the break where it was.
