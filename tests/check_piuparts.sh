@@ -53,5 +53,6 @@ if ! piuparts --basetgz="$base" --distribution="$suite" --keep-sources-list --no
     cat "$scratch/piuparts.log" >&2
     fail "piuparts failed on $package"
 fi
-grep -E '^[0-9: ]+ ?(PASS|INFO): (PASS|Installation|Removal|Purg)' "$scratch/piuparts.log" | tail -n 5
-tail -n 1 "$scratch/piuparts.log"
+# What it did, and its verdict.
+grep -E "Command ok: .*'(install|remove|--purge)', '[^-]|PASS: " "$scratch/piuparts.log" |
+    sed -E "s/^[0-9ms.]+ (DEBUG|INFO): //; s/^Command ok: \[([^]]*)\]/ok: \1/; s/'//g; s/, / /g"
