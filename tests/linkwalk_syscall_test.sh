@@ -15,8 +15,8 @@
 #   LINKWALK  the program as it ships
 #   GOLDEN    the nine lines of a complete run
 set -u
-# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
-# not even installed makes the shell warn on standard error).
+# The terminal's text is compared byte for byte: a shell that script starts must not warn there
+# about a locale of the caller's that this system lacks.
 export LC_ALL=C
 case_name=$1 linkwalk=$2 golden=$3
 kind=${case_name%%-*} mode=${case_name#*-}
