@@ -56,6 +56,9 @@ last_of() {
     echo "$found"
 }
 
+# macro NAME: the value of the macro NAME, as the last source read defines it.
+macro() { sed -n "s/^#define $1 //p" "$scratch/macros"; }
+
 # Each of the program's sources, compiled as its command says.
 while read -r -a words; do
     source=${words[-1]}
@@ -69,7 +72,6 @@ while read -r -a words; do
     echo '#include <cstddef>' |
         "$compiler" "${options[@]}" -dM -E -x c++ - >"$scratch/macros" 2>"$scratch/error" ||
         { echo "FAIL: $name: its macros cannot be read: $(cat "$scratch/error")" >&2; status=1; continue; }
-    macro() { sed -n "s/^#define $1 //p" "$scratch/macros"; }
     libcxx=$(macro _LIBCPP_VERSION)
     if [ -n "$libcxx" ] && [ "$libcxx" -ge 180000 ]; then
         check "$name: libc++'s hardening mode" \
