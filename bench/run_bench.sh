@@ -107,7 +107,7 @@ allocations=$(awk '$NF !~ /^[0-9]+$/ { bad = 1 } { sum += $NF }
 echo
 budget "speed-up over printf, least of the sizes" "$least_speed_up" ">=" 2.5
 budget "print_list per field, dearest size / cheapest" "$flatness" "<=" 1.25
-budget "speed-up over to_chars, random values" "$(peer_speed_up random 5)" ">=" 1.1
+budget "speed-up over to_chars, random values" "$(peer_speed_up random 5)" ">=" 1.5
 budget "speed-up over printf, two-digit values" "$(peer_speed_up two_digit 6)" ">=" 14
 budget "allocations inside print_list, all lists" "$allocations" == 0
 

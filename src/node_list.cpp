@@ -4,8 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
+
+// Marks an automatic variable that is written before it is read, so that a build that zeroes every
+// automatic variable leaves it be; GCC from 12 and Clang know the attribute, other compilers do
+// without it.
+#ifdef __has_attribute
+#if __has_attribute(uninitialized)
+#define LINKWALK_UNINITIALIZED __attribute__((uninitialized))
+#endif
+#endif
+#ifndef LINKWALK_UNINITIALIZED
+#define LINKWALK_UNINITIALIZED
+#endif
 
 namespace {
 
@@ -30,9 +41,12 @@ constexpr std::string_view digit_pairs =
     "80818283848586878889"
     "90919293949596979899";
 
-// Writes the two digits of number, which is below 100, at destination.
+// Writes the two digits of number, which is below 100, at destination. A copy of two bytes, which
+// the compiler makes one move: memcpy would be checked at every pair where fortification reaches
+// level 3, as it cannot know the room left at destination (a field cost 321 instructions so, on
+// random values, against 81), and the table's operator[] where the library checks bounds.
 void write_pair(std::uint32_t number, char* destination) {
-    std::memcpy(destination, &digit_pairs[2 * std::size_t{number}], 2);
+    std::copy_n(digit_pairs.data() + 2 * std::size_t{number}, 2, destination);
 }
 
 // Writes value into field as a number field: its decimal digits at the right, spaces on the left.
@@ -77,8 +91,9 @@ void insert_after(Node& at, Node& node) {
 bool print_list(const Node* head, std::FILE* out) {
     // Fields are gathered in a local buffer and handed to the stream a buffer at a time, which
     // costs far less than formatting each one through printf. Each byte of it is written before
-    // it is handed on, so it is not zeroed first.
-    std::array<char, 64 * field_width> buffer;  // NOLINT(*-member-init): see above
+    // it is handed on, so it is not zeroed first, not even where the build zeroes every automatic
+    // variable (-ftrivial-auto-var-init=zero), which would cost each call 704 bytes of stores.
+    LINKWALK_UNINITIALIZED std::array<char, 64 * field_width> buffer;  // NOLINT(*-member-init): see above
     std::size_t used = 0;
     for (const Node* node = head; node != nullptr; node = node->next) {
         if (used == buffer.size()) {

@@ -1,37 +1,150 @@
 #!/usr/bin/env bash
-# Checks that a built program carries the hardening it was built for.
-#   ELF: position-independent, its relocations read-only after start-up (full RELRO), stack
-#   protection, and no formatted print left unfortified.
+# Checks that a built program carries the hardening it was built for: in the program itself each
+# property that a program can show, and in the build's compile commands what it cannot.
+#   ELF: position-independent; its relocations read-only after start-up and its imports bound then
+#   (full RELRO); a stack that no code runs from; no loading by dlopen; stack protection; no
+#   formatted print left unfortified; on x86, indirect branch tracking (endbr) at the entry of the
+#   program's own functions; on AArch64, signed return addresses and branch target landing pads;
+#   and the CPU's control-flow properties in the GNU property note, where the C library's start
+#   files carry them (a program has them only when every object linked into it has).
 #   PE (Windows): an image that may be loaded anywhere, high in 64-bit space, with no data run as
-#   code; and, as it ships alone, no DLL beyond Windows' own.
-# Usage: check_hardening.sh PROGRAM [OBJDUMP]
+#   code, stack protection, CET and control-flow guard where the linker offers them; and, as it
+#   ships alone, no DLL beyond Windows' own.
+#   Compile commands, for each of the program's own sources: the C++ library's assertions (or
+#   libc++'s hardening mode), fortification at level 3, zeroed automatic variables, arrays at the
+#   end of a structure as long as declared, and no optimisation that drops a check on the strength
+#   of aliasing rules, signed overflow or a null pointer; each where the compiler takes it.
+# Usage: check_hardening.sh PROGRAM COMPILE_COMMANDS [OBJDUMP]
+#   COMPILE_COMMANDS  the build's compile_commands.json
+#   OBJDUMP           the objdump of the program's toolchain (one that disassembles its CPU)
 set -u
 # Every tool's output read here is the C locale's, whatever locale the caller has (one that is
 # not even installed makes the shell warn on standard error).
 export LC_ALL=C
-program=$1 objdump=${2:-objdump}
+program=$1 compile_commands=$2 objdump=${3:-objdump}
 status=0
 check() {
     if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1" >&2; status=1; fi
 }
+skip() { echo "skipped: $1: $2"; }
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The compile command of each of the program's own sources, one a line, read from CMake's
+# compile_commands.json, where each entry's "command" comes before its "file". CMake escapes only
+# backslashes and double quotes in it, and quotes no flag, so words split at spaces.
+awk '/^ *"command": / { sub(/^ *"command": "/, ""); sub(/",?$/, ""); command = $0 }
+     /^ *"file": ".*\/src\/(linkwalk|node_list)\.cpp"/ { print command }' "$compile_commands" |
+    sed 's/\\"/"/g; s/\\\\/\\/g' >"$scratch/commands"
+if [ ! -s "$scratch/commands" ]; then
+    echo "FAIL: no compile command of src/linkwalk.cpp or src/node_list.cpp in $compile_commands" >&2
+    exit 1
+fi
+read -r compiler _ <"$scratch/commands"
+
+# takes FLAG...: whether the compiler accepts the flags without a word of warning.
+takes() {
+    "$compiler" "$@" -Werror -fsyntax-only -x c++ /dev/null >/dev/null 2>&1
+}
+# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
+# last_of PATTERN WORD...: the last word that matches the extended regular expression PATTERN,
+# which is the one that counts when a flag is given more than once.
+last_of() {
+    local pattern=$1 word found=
+    shift
+    for word in "$@"; do
+        if [[ $word =~ ^($pattern)$ ]]; then found=$word; fi
+    done
+    echo "$found"
+}
+
+# macro NAME: the value of the macro NAME, as the last source read defines it.
+macro() { sed -n "s/^#define $1 //p" "$scratch/macros"; }
+
+# Each of the program's sources, compiled as its command says.
+while read -r -a words; do
+    source=${words[-1]}
+    name=${source##*/}
+    # The macros the source is compiled with, as the compiler itself sees them after one of the
+    # C++ library's headers: the flags that define, undefine or choose them, kept from the command.
+    options=()
+    for word in "${words[@]:1}"; do
+        if [[ $word =~ ^-(D|U|std=|stdlib=|-target=|m|O|f) ]]; then options+=("$word"); fi
+    done
+    echo '#include <cstddef>' |
+        "$compiler" "${options[@]}" -dM -E -x c++ - >"$scratch/macros" 2>"$scratch/error" ||
+        { echo "FAIL: $name: its macros cannot be read: $(cat "$scratch/error")" >&2; status=1; continue; }
+    libcxx=$(macro _LIBCPP_VERSION)
+    if [ -n "$libcxx" ] && [ "$libcxx" -ge 180000 ]; then
+        check "$name: libc++'s hardening mode" \
+            "[ -n \"\$(macro _LIBCPP_HARDENING_MODE)\" ] && [ \"\$(macro _LIBCPP_HARDENING_MODE)\" != _LIBCPP_HARDENING_MODE_NONE ]"
+    elif [ -n "$libcxx" ]; then
+        check "$name: libc++'s assertions (libc++ $libcxx has no hardening modes)" \
+            "[ \"\$(macro _LIBCPP_ENABLE_ASSERTIONS)\" = 1 ]"
+    else
+        check "$name: libstdc++'s assertions (_GLIBCXX_ASSERTIONS)" \
+            "grep -q '^#define _GLIBCXX_ASSERTIONS' '$scratch/macros'"
+    fi
+    check "$name: fortification at level 3 (_FORTIFY_SOURCE)" \
+        "[ \"\$(macro _FORTIFY_SOURCE)\" -ge 3 ] 2>/dev/null"
+    # Options that leave no mark a program can show, each as the last of its kind on the line.
+    for wanted in -fno-strict-aliasing -fno-strict-overflow -fno-delete-null-pointer-checks \
+        -ftrivial-auto-var-init=zero -fstrict-flex-arrays=3; do
+        case $wanted in
+        -fno-*) kind="-f(no-)?${wanted#-fno-}" ;;
+        *) kind="${wanted%%=*}(=.*)?" ;;
+        esac
+        if takes "$wanted"; then
+            check "$name: $wanted" "[ \"\$(last_of '$kind' \"\${words[@]}\")\" = '$wanted' ]"
+        else
+            skip "$name: $wanted" "not taken by $compiler"
+        fi
+    done
+done <"$scratch/commands"
+
 if [ "$(head -c 2 "$program")" = MZ ]; then
-    headers=$(mktemp)
-    trap 'rm -f "$headers"' EXIT
+    headers=$scratch/headers
     "$objdump" -p "$program" >"$headers" || exit 1
     for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
         check "$flag" "grep -qw $flag '$headers'"
     done
+    # CET's shadow stack and control-flow guard, where this toolchain's linker offers them.
+    echo 'int main() { return 0; }' >"$scratch/trivial.cpp"
+    for offer in --cetcompat:CET_COMPAT --guard-cf:GUARD_CF; do
+        option=${offer%%:*} flag=${offer#*:}
+        if "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial.exe" -Wl,"$option" >/dev/null 2>&1; then
+            check "$flag" "grep -Eqw '${flag}|${flag/_/}' '$headers'"
+        else
+            skip "$flag" "this toolchain's linker has no $option"
+        fi
+    done
+    check "stack protector" "'$objdump' -t '$program' | grep -qw __stack_chk_fail"
     # KERNEL32 and ADVAPI32 are part of every Windows, msvcrt is its C runtime.
     check "imports only Windows' own DLLs" \
         "! sed -n 's/^[[:space:]]*DLL Name: //p' '$headers' | grep -viqx 'kernel32.dll\|advapi32.dll\|msvcrt.dll'"
     exit "$status"
 fi
-check "position-independent executable" \
-    "readelf -hW '$program' | grep -q 'Type:[[:space:]]*DYN'"
-check "read-only relocations (GNU_RELRO)" \
-    "readelf -lW '$program' | grep -q GNU_RELRO"
-check "immediate binding (BIND_NOW)" \
-    "readelf -dW '$program' | grep -Eq 'BIND_NOW|FLAGS.*NOW'"
+
+readelf -hW "$program" >"$scratch/header" && readelf -lW "$program" >"$scratch/segments" &&
+    readelf -dW "$program" >"$scratch/dynamic" && readelf -nW "$program" >"$scratch/notes" || exit 1
+check "position-independent executable" "grep -q 'Type:[[:space:]]*DYN' '$scratch/header'"
+check "read-only relocations (GNU_RELRO)" "grep -q GNU_RELRO '$scratch/segments'"
+check "immediate binding (BIND_NOW)" "grep -Eq 'BIND_NOW|FLAGS.*NOW' '$scratch/dynamic'"
+# The stack's segment says whether code may run from the stack: its flags are the next to last
+# field, RW or RWE.
+check "non-executable stack (GNU_STACK without E)" \
+    "awk '\$1 == \"GNU_STACK\" { seen = 1; if (\$(NF - 1) ~ /E/) bad = 1 } END { exit !(seen && !bad) }' '$scratch/segments'"
+# -z nodlopen marks the program NOOPEN where the linker records it in an executable; GNU ld does
+# so only in a shared library. A PIE marked PIE is refused by dlopen all the same (glibc 2.30 on).
+echo 'int main() { return 0; }' >"$scratch/trivial.cpp"
+if "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial" -Wl,-z,nodlopen >/dev/null 2>&1 &&
+    readelf -dW "$scratch/trivial" | grep -q 'FLAGS_1.*NOOPEN'; then
+    check "no loading by dlopen (NOOPEN)" "grep -q 'FLAGS_1.*NOOPEN' '$scratch/dynamic'"
+else
+    check "no loading by dlopen (PIE in FLAGS_1: this linker records NOOPEN in no executable)" \
+        "grep -q 'FLAGS_1.*PIE' '$scratch/dynamic'"
+fi
 check "stack protector" \
     "readelf -sW --dyn-syms '$program' | grep -q __stack_chk_fail"
 # With fortified calls on, a formatted print always goes through glibc's checked __NAME_chk form,
@@ -40,4 +153,59 @@ check "stack protector" \
 # the check fails on one left unchecked, as a build without _FORTIFY_SOURCE would leave it.
 check "every formatted print is fortified" \
     "! readelf -sW --dyn-syms '$program' | grep -Eqw 'UND (v?d?printf|v?fprintf)(@.*)?'"
+
+# The first instructions of each of the program's own functions, one function a paragraph.
+"$objdump" -dC --no-show-raw-insn "$program" >"$scratch/code" || exit 1
+awk '/^[0-9a-f]+ <(main|make_node\(int\)|print_list\(.*)>:$/ { name = $2; next }
+     name && /^ *[0-9a-f]+:/ { sub(/^ *[0-9a-f]+:[[:space:]]*/, ""); print name "\t" $0 }
+     /^$/ { name = "" }' "$scratch/code" >"$scratch/own"
+# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
+# first_instructions: the first instruction of each of main, make_node and print_list.
+first_instructions() { awk -F '\t' '!seen[$1]++ { print $1 "\t" $2 }' "$scratch/own"; }
+# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
+# every_entry PATTERN: each of the three functions is found, and starts with PATTERN.
+every_entry() {
+    [ "$(first_instructions | grep -Ec "	($1)")" -eq 3 ]
+}
+# property FEATURE...: whether the GNU property note of the file named by the standard input
+# lists every FEATURE.
+property() {
+    local file feature
+    read -r file
+    for feature in "$@"; do
+        readelf -nW "$file" 2>/dev/null | grep -q "feature:.*\b$feature\b" || return 1
+    done
+}
+# note_check NAME FEATURE...: the program's note lists every FEATURE, where each of the C
+# library's start files does; where they do not, no program linked with them can.
+note_check() {
+    local name=$1 file missing=()
+    shift
+    for file in Scrt1.o crti.o crtn.o; do
+        "$compiler" -print-file-name="$file" | property "$@" || missing+=("$file")
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        check "$name in the GNU property note" "echo '$program' | property $*"
+    else
+        skip "$name in the GNU property note" "not carried by this C library's start files (${missing[*]})"
+    fi
+}
+machine=$(sed -n 's/^ *Machine: *//p' "$scratch/header")
+case $machine in
+*X86-64* | *80386*)
+    check "indirect branch tracking: endbr at the entry of main, make_node and print_list" \
+        "every_entry 'endbr(64|32)'"
+    note_check "IBT and SHSTK" IBT SHSTK ;;
+AArch64)
+    # objdump may show the hint instructions by number: paciasp is hint #25, autiasp hint #29,
+    # bti c hint #34. A function that starts by signing its return address needs no bti: paciasp
+    # is a landing pad itself.
+    check "branch target landing pads: bti c or paciasp at the entry of main, make_node and print_list" \
+        "every_entry 'bti[[:space:]]+c|paciasp|hint[[:space:]]+#(0x22|34|0x19|25)'"
+    check "return addresses signed (paciasp) and authenticated (autiasp) in the program's own code" \
+        "grep -Eq '	(paciasp|hint[[:space:]]+#(0x19|25))' '$scratch/own' && grep -Eq '	(autiasp|retaa|hint[[:space:]]+#(0x1d|29))' '$scratch/own'"
+    note_check "BTI and PAC" BTI PAC ;;
+*)
+    skip "control-flow protection" "$machine has none that the compilers offer for Linux programs" ;;
+esac
 exit "$status"

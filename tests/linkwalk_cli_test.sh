@@ -11,7 +11,8 @@
 #                     Wine for a Windows build
 # LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
 # The cases that have no meaning there (on Windows: closed descriptors, /dev/full, a broken pipe,
-# a data limit; without /dev/full, those that need it; without a failing malloc, the heap cases)
+# a data limit; without /dev/full, those that need it; without a failing malloc, the heap cases;
+# where stdbuf cannot preload its library into the program, the cases with standard error buffered)
 # are not run: tests/CMakeLists.txt lists them as skipped, with the reason, when it configures the
 # tests.
 set -u
@@ -130,6 +131,14 @@ heap-really-exhausted)
 heap-exhausted-with-stdout-full)
     LINKWALK_FAIL_ALLOCATION=1 "${run_failing[@]}" >/dev/full 2>"$err"; ran=$?
     expect 1 "" "$heap_report" ;;
+# Standard error fully buffered, as stdbuf can make it: a report must still reach it before the
+# run ends, which does not flush the streams.
+heap-exhausted-with-stderr-buffered)
+    LINKWALK_FAIL_ALLOCATION=5 stdbuf -e4096 "${run_failing[@]}" >"$out" 2>"$err"; ran=$?
+    expect 1 "$(first_lines 5)" "$heap_report" ;;
+stdout-full-with-stderr-buffered)
+    stdbuf -e4096 "${run_linkwalk[@]}" >/dev/full 2>"$err"; ran=$?
+    expect 1 "" "$(write_report 'No space left on device')" ;;
 *)
     echo "unknown case: $case_name" >&2
     exit 2 ;;

@@ -110,7 +110,8 @@ fi
 
 # The program's own calls, listed from a run whose log gives each call's stack: every call from
 # the first made from linkwalk's main on. Each line: the call's name, which of that name's calls
-# it is in the whole log, and for brk the program break before it, for write the descriptor.
+# it is in the whole log, and for brk the program break before it, for write and close the
+# descriptor.
 run -k
 if [ "$mode" = starved ]; then expected=1 reports=("$heap_report"); else expected=0 reports=(); fi
 judge "${reports[@]}"
@@ -126,12 +127,18 @@ awk -v main="/${linkwalk##*/}(main+0x" '
              before[n] = now
              now = $NF
          }
-         if (name[n] == "write") before[n] = substr($0, 7, index($0, ",") - 7)
+         if (name[n] == "write" || name[n] == "close") before[n] = substr($0, index($0, "(") + 1) + 0
      }
      END { for (i = first; first && i <= n; i++) print name[i], occurrence[i], before[i] }' \
     "$trace" >"$scratch/calls"
 [ -s "$scratch/calls" ] || { fail "no call made from main in: $(head -n 40 "$trace")"; exit 1; }
 runs=0 completed=0 reported=0
+
+# Standard output is closed, not only flushed: an error that the system reports only at the close
+# (as NFS can) must not be lost. A starved run stops before it gets there.
+if [ "$mode" != starved ] && ! grep -q '^close [0-9]* 1$' "$scratch/calls"; then
+    fail "standard output is never closed, so an error reported at its close would be lost"
+fi
 
 case $kind in
 writes)
@@ -150,20 +157,27 @@ writes)
     done ;;
 calls)
     while read -r name occurrence detail; do
-        error=EIO injection=error=EIO no_report=()
+        error=EIO injection=error=EIO no_report=() must_report=
         case $name in
         # The kernel never fails these: a process that asks to end, ends. Made to fail, the C
         # library's _exit may try again or crash on purpose, as it likes; neither is a case.
         exit_group | exit) continue ;;
         # A report that cannot be written leaves standard error empty.
         write) [ "$detail" != 1 ] || continue; no_report=("") ;;
+        # The close of standard output is its last chance to fail: the run must report it.
+        close) [ "$detail" != 1 ] || must_report=yes ;;
         # The kernel's brk fails by leaving the break where it was.
         brk) injection=retval=$((detail)) ;;
         mmap | munmap | mremap | mprotect) error=ENOMEM injection=error=ENOMEM ;;
         esac
         run_name="$name $occurrence failing with $injection"
         run -e inject="$name":"$injection":when="$occurrence"
-        judge "$(write_report "${reason[$error]}")" "$heap_report" "${no_report[@]}"
+        if [ -n "$must_report" ]; then
+            judge "$(write_report "${reason[$error]}")"
+            [ "$ran" -eq 1 ] || fail "exit status $ran, expected 1 and the write report"
+        else
+            judge "$(write_report "${reason[$error]}")" "$heap_report" "${no_report[@]}"
+        fi
     done <"$scratch/calls" ;;
 *)
     echo "unknown case: $case_name" >&2

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -143,6 +145,54 @@ TEST_F(ListTest, PrintListSaysWhenAWriteFails) {
         EXPECT_FALSE(print_list(list(std::vector<std::int32_t>(length, 10)), stream.get()));
     }
     std::remove(path);
+}
+
+#ifdef __GLIBC__
+// A stream whose writes go to a string, except one, the failing-th, which fails as a write that
+// meets EAGAIN does; the writes before and after it succeed, as once the cause has cleared.
+struct FailingOnce {
+    int failing;
+    int writes = 0;
+    std::string written;
+};
+
+// The stream's write function, as fopencookie calls it.
+ssize_t write_failing_once(void* cookie, const char* data, std::size_t size) {
+    auto& stream = *static_cast<FailingOnce*>(cookie);
+    // A failed write takes no byte; fopencookie asks for 0 then, never a negative count.
+    if (++stream.writes == stream.failing) {
+        errno = EAGAIN;
+        return 0;
+    }
+    stream.written.append(data, size);
+    return static_cast<ssize_t>(size);
+}
+#endif
+
+TEST_F(ListTest, PrintListStopsAtAWriteThatFailsOnce) {
+#ifndef __GLIBC__
+    GTEST_SKIP() << "a stream whose write fails on request is made with glibc's fopencookie";
+#else
+    // Long enough for print_list to hand its fields on in many writes: a write that fails in the
+    // middle must end the list there, even though the next one would succeed.
+    const std::vector<std::int32_t> long_list(1000, -42);
+    const std::string whole = printed(list(long_list));
+    for (const int failing : {1, 2, 5}) {
+        SCOPED_TRACE("write " + std::to_string(failing) + " fails");
+        FailingOnce failing_once{failing, 0, {}};
+        std::FILE* const stream =
+            fopencookie(&failing_once, "w", {nullptr, write_failing_once, nullptr, nullptr});
+        ASSERT_NE(stream, nullptr);
+        // Unbuffered, so that each write of print_list's reaches the write function as it is made.
+        ASSERT_EQ(std::setvbuf(stream, nullptr, _IONBF, 0), 0);
+        EXPECT_FALSE(print_list(list(long_list), stream));
+        std::fclose(stream);
+        ASSERT_GE(failing_once.writes, failing) << "the list took fewer writes than that";
+        EXPECT_EQ(failing_once.writes, failing) << "print_list wrote on after a write had failed";
+        EXPECT_EQ(failing_once.written, whole.substr(0, failing_once.written.size()));
+        EXPECT_EQ(failing_once.written.size() % 11, 0U) << "a field was cut";
+    }
+#endif
 }
 
 TEST_F(ListTest, PrintListTwiceWritesTheSameAndChangesNothing) {
