@@ -115,15 +115,21 @@ echo "$(grep -c '^Setting up ' "$scratch/apt.log") packages set up"
 in_root 'echo "in the root: $(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ --version | head -n 1), $(cmake --version | head -n 1)"'
 
 status=0
-for command in "${commands[@]}"; do
-    step "running $command"
-    if in_root "cd /linkwalk && $command" >"$scratch/log" 2>&1; then
+# run_in_source WHAT COMMAND: runs a shell command in the root, in the source's folder, and shows
+# the end of its output, or all of it and that WHAT failed. The output stays in $scratch/log.
+run_in_source() {
+    if in_root "cd /linkwalk && $2" >"$scratch/log" 2>&1; then
         tail -n 4 "$scratch/log"
     else
         cat "$scratch/log" >&2
-        echo "FAIL: $command failed" >&2
+        echo "FAIL: $1 failed" >&2
         status=1
     fi
+}
+
+for command in "${commands[@]}"; do
+    step "running $command"
+    run_in_source "$command" "$command"
     # A run writes its nine lines in the workflow's output, whole and unchanged.
     if [[ $command == *"--preset run" ]]; then
         [[ $(cat "$scratch/log") == *"$(cat "$golden")"* ]] ||
@@ -133,15 +139,9 @@ done
 
 for preset in "${presets[@]}"; do
     step "installing what the $preset preset needs (${preset_packages[$preset]}), then running it"
-    command="DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]} >/dev/null &&
-             cmake --workflow --preset $preset"
-    if in_root "cd /linkwalk && $command" >"$scratch/log" 2>&1; then
-        tail -n 4 "$scratch/log"
-    else
-        cat "$scratch/log" >&2
-        echo "FAIL: the $preset workflow failed" >&2
-        status=1
-    fi
+    run_in_source "the $preset workflow" \
+        "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]} >/dev/null &&
+         cmake --workflow --preset $preset"
 done
 
 step "running the built program"
