@@ -10,7 +10,8 @@
 # It must run as root, with mmdebstrap and unshare. The root is made by mmdebstrap, with this
 # machine's own apt sources where they serve the suite asked for and Debian's mirror otherwise,
 # and this machine's apt settings; it is kept as a tarball in LINKWALK_FRESH_ROOT_CACHE (default:
-# ~/.cache/linkwalk), one a day for each suite, so a second run that day only unpacks it.
+# ~/.cache/linkwalk), one a day for each suite, so a second run that day only unpacks it
+# (minimal_root.sh, which check_piuparts.sh shares).
 # Everything else is made in a scratch folder and removed at the end; /proc and /dev are mounted
 # in a mount namespace of the check's own, so no mount outlives it.
 set -u
@@ -61,34 +62,9 @@ trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
 root=$scratch/root
 mkdir "$root"
 
-# This machine's sources, where they serve the suite asked for, and the settings it reaches them
-# with (an archive whose Release files are past their date, a proxy), as a new machine of this
-# place would have them. Another suite comes from Debian's mirror, as mmdebstrap chooses it.
-sources=()
-if [ "$suite" = "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" ]; then
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-        [ -f "$file" ] && sources+=("$file")
-    done
-fi
-aptopts=()
-while IFS= read -r option; do
-    aptopts+=(--aptopt="$option")
-done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
-# Testing and unstable are signed anew every day or so, and a mirror can serve a Release file past
-# its Valid-Until date for a while.
-case $suite in
-testing | unstable | sid | forky) aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
-esac
-
-cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/linkwalk}
-base=$cache/$suite-minbase-$(date +%Y%m%d).tar
-if [ ! -f "$base" ]; then
-    step "making a minimal Debian root ($suite, minbase) in $base"
-    mkdir -p "$cache" && rm -f "$cache/$suite"-minbase-*.tar
-    mmdebstrap --quiet --variant=minbase "${aptopts[@]}" "$suite" "$scratch/base.tar" "${sources[@]}" ||
-        fail "mmdebstrap could not make the root"
-    mv "$scratch/base.tar" "$base"
-fi
+# shellcheck source=minimal_root.sh
+. "$(dirname "$self")/minimal_root.sh"
+base=$(minimal_root "$suite" "$scratch") || fail "mmdebstrap could not make the root"
 step "unpacking $base"
 tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"

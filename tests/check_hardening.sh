@@ -42,6 +42,8 @@ if [ ! -s "$scratch/commands" ]; then
     exit 1
 fi
 read -r compiler _ <"$scratch/commands"
+# A program of nothing, which shows what this toolchain's linker records.
+echo 'int main() { return 0; }' >"$scratch/trivial.cpp"
 
 # takes FLAG...: whether the compiler accepts the flags without a word of warning.
 takes() {
@@ -110,7 +112,6 @@ if [ "$(head -c 2 "$program")" = MZ ]; then
         check "$flag" "grep -qw $flag '$headers'"
     done
     # CET's shadow stack and control-flow guard, where this toolchain's linker offers them.
-    echo 'int main() { return 0; }' >"$scratch/trivial.cpp"
     for offer in --cetcompat:CET_COMPAT --guard-cf:GUARD_CF; do
         option=${offer%%:*} flag=${offer#*:}
         if "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial.exe" -Wl,"$option" >/dev/null 2>&1; then
@@ -127,7 +128,7 @@ if [ "$(head -c 2 "$program")" = MZ ]; then
 fi
 
 readelf -hW "$program" >"$scratch/header" && readelf -lW "$program" >"$scratch/segments" &&
-    readelf -dW "$program" >"$scratch/dynamic" && readelf -nW "$program" >"$scratch/notes" || exit 1
+    readelf -dW "$program" >"$scratch/dynamic" || exit 1
 check "position-independent executable" "grep -q 'Type:[[:space:]]*DYN' '$scratch/header'"
 check "read-only relocations (GNU_RELRO)" "grep -q GNU_RELRO '$scratch/segments'"
 check "immediate binding (BIND_NOW)" "grep -Eq 'BIND_NOW|FLAGS.*NOW' '$scratch/dynamic'"
@@ -137,7 +138,6 @@ check "non-executable stack (GNU_STACK without E)" \
     "awk '\$1 == \"GNU_STACK\" { seen = 1; if (\$(NF - 1) ~ /E/) bad = 1 } END { exit !(seen && !bad) }' '$scratch/segments'"
 # -z nodlopen marks the program NOOPEN where the linker records it in an executable; GNU ld does
 # so only in a shared library. A PIE marked PIE is refused by dlopen all the same (glibc 2.30 on).
-echo 'int main() { return 0; }' >"$scratch/trivial.cpp"
 if "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial" -Wl,-z,nodlopen >/dev/null 2>&1 &&
     readelf -dW "$scratch/trivial" | grep -q 'FLAGS_1.*NOOPEN'; then
     check "no loading by dlopen (NOOPEN)" "grep -q 'FLAGS_1.*NOOPEN' '$scratch/dynamic'"
@@ -167,11 +167,10 @@ first_instructions() { awk -F '\t' '!seen[$1]++ { print $1 "\t" $2 }' "$scratch/
 every_entry() {
     [ "$(first_instructions | grep -Ec "	($1)")" -eq 3 ]
 }
-# property FEATURE...: whether the GNU property note of the file named by the standard input
-# lists every FEATURE.
+# property FILE FEATURE...: whether the GNU property note of FILE lists every FEATURE.
 property() {
-    local file feature
-    read -r file
+    local file=$1 feature
+    shift
     for feature in "$@"; do
         readelf -nW "$file" 2>/dev/null | grep -q "feature:.*\b$feature\b" || return 1
     done
@@ -182,10 +181,10 @@ note_check() {
     local name=$1 file missing=()
     shift
     for file in Scrt1.o crti.o crtn.o; do
-        "$compiler" -print-file-name="$file" | property "$@" || missing+=("$file")
+        property "$("$compiler" -print-file-name="$file")" "$@" || missing+=("$file")
     done
     if [ "${#missing[@]}" -eq 0 ]; then
-        check "$name in the GNU property note" "echo '$program' | property $*"
+        check "$name in the GNU property note" "property '$program' $*"
     else
         skip "$name in the GNU property note" "not carried by this C library's start files (${missing[*]})"
     fi

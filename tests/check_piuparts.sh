@@ -3,10 +3,8 @@
 # removes it and purges it, and fails on any error or on a file left behind.
 #
 # Usage: check_piuparts.sh PACKAGE
-# It must run as root, with piuparts and mmdebstrap. The base root is made by mmdebstrap with this
-# machine's own apt sources and settings, as tests/check_fresh_machine.sh makes its root, and kept
-# as a gzipped tarball (which piuparts needs) in LINKWALK_FRESH_ROOT_CACHE (default:
-# ~/.cache/linkwalk), one a day.
+# It must run as root, with piuparts and mmdebstrap. The base root is the day's minimal root of
+# Debian 12 that tests/check_fresh_machine.sh unpacks too (minimal_root.sh makes and keeps it).
 set -u
 suite=bookworm
 package=${1:?usage: check_piuparts.sh PACKAGE}
@@ -18,16 +16,8 @@ for tool in piuparts mmdebstrap; do
 done
 [ -f "$package" ] || fail "no package at $package"
 
-# This machine's sources and the settings it reaches them with, as a new machine of this place
-# would have them; piuparts is told the same.
-sources=()
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] && sources+=("$file")
-done
-aptopts=() piuparts_options=()
-while IFS= read -r option; do
-    aptopts+=(--aptopt="$option")
-done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
+# piuparts reaches the archive with this machine's settings, as the root was made with them.
+piuparts_options=()
 [ "$(apt-config dump Acquire::Check-Valid-Until --format '%v')" = false ] &&
     piuparts_options+=(--no-check-valid-until)
 proxy=$(apt-config dump Acquire::http::Proxy --format '%v')
@@ -35,15 +25,9 @@ proxy=$(apt-config dump Acquire::http::Proxy --format '%v')
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/linkwalk}
-base=$cache/$suite-minbase-piuparts-$(date +%Y%m%d).tar.gz
-if [ ! -f "$base" ]; then
-    echo "-- $(date +%T) making a minimal Debian root ($suite, minbase) in $base"
-    mkdir -p "$cache" && rm -f "$cache/$suite"-minbase-piuparts-*.tar.gz
-    mmdebstrap --quiet --variant=minbase "${aptopts[@]}" "$suite" "$scratch/base.tar.gz" "${sources[@]}" ||
-        fail "mmdebstrap could not make the root"
-    mv "$scratch/base.tar.gz" "$base"
-fi
+# shellcheck source=minimal_root.sh
+. "$(dirname "$0")/minimal_root.sh"
+base=$(minimal_root "$suite" "$scratch") || fail "mmdebstrap could not make the root"
 
 # The root's own sources, which are this machine's, are kept; the package is not in the archive,
 # so there is no upgrade from it to test.

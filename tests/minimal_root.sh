@@ -1,0 +1,37 @@
+# shellcheck shell=bash
+# Sourced by the checks that need a minimal Debian root (check_fresh_machine.sh, check_piuparts.sh):
+# makes one with mmdebstrap, as a new machine of this place would have it, and keeps it as a
+# gzipped tarball (piuparts unpacks its base with tar -z), one a day for each suite, in
+# LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so that the checks of one day share it.
+
+# minimal_root SUITE SCRATCH: prints the path of the day's tarball of a minimal root of SUITE,
+# making it first, in the folder SCRATCH, if there is none yet; says on standard error when it
+# does. Fails if mmdebstrap cannot make it.
+minimal_root() {
+    local suite=$1 scratch=$2 cache base file option sources=() aptopts=()
+    cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/linkwalk}
+    base=$cache/$suite-minbase-$(date +%Y%m%d).tar.gz
+    if [ ! -f "$base" ]; then
+        echo "-- $(date +%T) making a minimal Debian root ($suite, minbase) in $base" >&2
+        # This machine's sources, where they serve the suite asked for, and the settings it reaches
+        # them with (an archive whose Release files are past their date, a proxy). Another suite
+        # comes from Debian's mirror, as mmdebstrap chooses it.
+        if [ "$suite" = "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" ]; then
+            for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+                [ -f "$file" ] && sources+=("$file")
+            done
+        fi
+        while IFS= read -r option; do
+            aptopts+=(--aptopt="$option")
+        done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
+        # Testing and unstable are signed anew every day or so, and a mirror can serve a Release
+        # file past its Valid-Until date for a while.
+        case $suite in
+        testing | unstable | sid | forky) aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
+        esac
+        mkdir -p "$cache" && rm -f "$cache/$suite"-minbase-*.tar* &&
+            mmdebstrap --quiet --variant=minbase "${aptopts[@]}" "$suite" "$scratch/base.tar.gz" "${sources[@]}" >&2 &&
+            mv "$scratch/base.tar.gz" "$base" || return 1
+    fi
+    echo "$base"
+}
