@@ -1,0 +1,45 @@
+# How linkwalk is linked with its C++ runtime: the cache setting LINKWALK_LINK, whose default is
+# the link that starts fastest with this toolchain, and the interface target linkwalk_link, which
+# links the program and its test build alike, so that the tests run what ships.
+include(CheckCXXSymbolExists)
+
+# The link that starts fastest differs by C++ library. Linking libstdc++ in means no run loads
+# libstdc++.so, whatever the linker keeps, and a Windows .exe needs no DLL of MinGW's. linkwalk
+# calls nothing in libc++, so its shared link, with unused libraries dropped, loads none of it,
+# while linking it in can bring parts of libc++abi along. MSVC's runtime is the system's.
+check_cxx_symbol_exists(_LIBCPP_VERSION version LINKWALK_USES_LIBCXX)
+if(MSVC OR LINKWALK_USES_LIBCXX)
+    set(default_link shared)
+else()
+    set(default_link static-runtime)
+endif()
+set(LINKWALK_LINK ${default_link} CACHE STRING
+    "How linkwalk is linked: static-runtime (the C++ runtime linked in) or shared; the default is the one that starts fastest with this toolchain")
+set_property(CACHE LINKWALK_LINK PROPERTY STRINGS static-runtime shared)
+if(NOT LINKWALK_LINK MATCHES "^(static-runtime|shared)$")
+    message(FATAL_ERROR "LINKWALK_LINK must be static-runtime or shared, not '${LINKWALK_LINK}'")
+endif()
+
+add_library(linkwalk_link INTERFACE)
+if(LINKWALK_LINK STREQUAL "static-runtime")
+    if(MSVC)
+        # MSVC builds every object for the runtime it is linked with, so it is chosen for every
+        # target.
+        set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
+    elseif(APPLE)
+        message(FATAL_ERROR "Apple's toolchain links libc++ only as a shared library: use -DLINKWALK_LINK=shared")
+    elseif(MINGW)
+        # Windows' own DLLs stay shared; the C++ runtime, libgcc and the threads library go in.
+        target_link_options(linkwalk_link INTERFACE -static)
+    else()
+        target_link_options(linkwalk_link INTERFACE -static-libstdc++ -static-libgcc)
+    endif()
+endif()
+
+# Only the libraries the program uses are loaded at each run. Debian's GCC asks the linker for this
+# itself; clang does not, and every run would load libm.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:--as-needed" LINKWALK_LINKER_AS_NEEDED)
+if(LINKWALK_LINKER_AS_NEEDED)
+    add_link_options(LINKER:--as-needed)
+endif()
