@@ -11,6 +11,13 @@
 extern "C" void* __real_malloc(std::size_t size);
 extern "C" void* __wrap_malloc(std::size_t size);
 
+#ifdef LINKWALK_COVERAGE
+// The coverage build's own requests, as it writes gcov's counters, are never failed or counted.
+extern "C" bool linkwalk_writing_coverage;
+#else
+constexpr bool linkwalk_writing_coverage = false;
+#endif
+
 namespace {
 
 bool started = false;
@@ -25,7 +32,7 @@ struct Start {
 }  // namespace
 
 extern "C" void* __wrap_malloc(std::size_t size) {
-    if (!started) {
+    if (!started || linkwalk_writing_coverage) {
         return __real_malloc(size);
     }
     if (first_failing < 0) {

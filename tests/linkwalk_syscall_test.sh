@@ -109,15 +109,20 @@ if [ "$mode" = starved ]; then
 fi
 
 # The program's own calls, listed from a run whose log gives each call's stack: every call from
-# the first made from linkwalk's main on. Each line: the call's name, which of that name's calls
+# the first made from linkwalk's main on, up to those that write gcov's counters in a coverage
+# build, which are not the program's. Each line: the call's name, which of that name's calls
 # it is in the whole log, and for brk the program break before it, for write and close the
 # descriptor.
 run -k
 if [ "$mode" = starved ]; then expected=1 reports=("$heap_report"); else expected=0 reports=(); fi
 judge "${reports[@]}"
 [ "$ran" -eq "$expected" ] || { fail "exit status $ran, expected $expected"; exit 1; }
-awk -v main="/${linkwalk##*/}(main+0x" '
-     /^ > / { if (!first && index($0, main)) first = n; next }
+awk -v main="/${linkwalk##*/}(main+0x" -v coverage="(linkwalk_write_coverage+0x" '
+     /^ > / {
+         if (!first && index($0, main)) first = n
+         if (!last && index($0, coverage)) last = n - 1
+         next
+     }
      /^[a-z0-9_]+\(/ {
          n++
          name[n] = substr($0, 1, index($0, "(") - 1)
@@ -129,7 +134,7 @@ awk -v main="/${linkwalk##*/}(main+0x" '
          }
          if (name[n] == "write" || name[n] == "close") before[n] = substr($0, index($0, "(") + 1) + 0
      }
-     END { for (i = first; first && i <= n; i++) print name[i], occurrence[i], before[i] }' \
+     END { for (i = first; first && i <= (last ? last : n); i++) print name[i], occurrence[i], before[i] }' \
     "$trace" >"$scratch/calls"
 [ -s "$scratch/calls" ] || { fail "no call made from main in: $(head -n 40 "$trace")"; exit 1; }
 runs=0 completed=0 reported=0
