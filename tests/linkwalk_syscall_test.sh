@@ -9,9 +9,13 @@
 # Usage: linkwalk_syscall_test.sh CASE LINKWALK GOLDEN
 #   CASE      KIND-MODE. KIND is writes (each write fails in turn, with each errno below) or calls
 #             (each other call fails in turn). MODE is what standard output is: file; terminal,
-#             a pseudo-terminal of script's; unbuffered, a file with stdbuf -o0's library preloaded
-#             (stdbuf itself would hide the program from strace's injection); or starved, a file
-#             with a data limit that leaves no heap from main on, not even for a stdio buffer.
+#             a pseudo-terminal of script's, standard input too; unbuffered, a file with stdbuf
+#             -o0's library preloaded (stdbuf itself would hide the program from strace's
+#             injection); or starved, a file with a data limit that leaves no heap from main on,
+#             not even for a stdio buffer. Two more tell the streams apart: terminal-stdout, the
+#             terminal with standard input from /dev/null, and terminal-stdin, a file with standard
+#             input from the terminal. On a terminal each line is written as it completes; to
+#             anything else the whole run goes in one write.
 #   LINKWALK  the program as it ships
 #   GOLDEN    the nine lines of a complete run
 set -u
@@ -37,7 +41,11 @@ status=0 runs=0 completed=0 reported=0
 run_name="the run without failures"
 fail() { echo "FAIL ($case_name, $run_name): $*" >&2; status=1; }
 
-preload=() data_limit=
+preload=() data_limit='' stdin_from='' stdout_to=''
+case $mode in
+terminal-stdout) stdin_from=/dev/null ;;
+terminal-stdin) stdout_to=$out ;;
+esac
 if [ "$mode" = unbuffered ]; then
     libstdbuf=$(dpkg -L coreutils | grep 'libstdbuf\.so$')
     [ -n "$libstdbuf" ] || { echo "coreutils' libstdbuf.so not found" >&2; exit 1; }
@@ -52,12 +60,16 @@ fi
 run() {
     # shellcheck disable=SC2016 # The inner shell expands its own arguments, not this one.
     local command=(setarch -R strace -o "$trace" -s 4096 "$@" "${preload[@]}"
-        sh -c 'if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi; exec "$2" 2>"$3"'
-        sh "$data_limit" "$linkwalk" "$err")
+        sh -c 'if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi
+               if [ -n "$4" ]; then exec <"$4"; fi
+               if [ -n "$5" ]; then exec >"$5"; fi
+               exec "$2" 2>"$3"'
+        sh "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
     case $mode in
-    terminal)
+    terminal*)
         timeout -k 5 30 script -qec "$(printf '%q ' "${command[@]}") 2>$(printf %q "$scratch/strace.err")" \
-            /dev/null </dev/null | tr -d '\r' >"$out"; ran=${PIPESTATUS[0]} ;;
+            /dev/null </dev/null | tr -d '\r' >"$scratch/terminal"; ran=${PIPESTATUS[0]}
+        [ -n "$stdout_to" ] || mv "$scratch/terminal" "$out" ;;
     *)
         timeout -k 5 30 "${command[@]}" >"$out" 2>"$scratch/strace.err"; ran=$? ;;
     esac
@@ -148,9 +160,17 @@ fi
 case $kind in
 writes)
     writes=$(grep -c '^write [0-9]* 1$' "$scratch/calls")
-    # A terminal must show each line as soon as it is written.
-    [ "$mode" != terminal ] || [ "$writes" -eq "$(wc -l <"$golden")" ] ||
+    # A terminal must show each line as soon as it is written; anything else gets the run in one
+    # write (a starved run, its two lines before the report).
+    case $mode in
+    terminal | terminal-stdout) lines_each=yes ;;
+    *) lines_each= ;;
+    esac
+    if [ -n "$lines_each" ] && [ "$writes" -ne "$(wc -l <"$golden")" ]; then
         fail "$writes writes for $(wc -l <"$golden") lines on a terminal"
+    elif [ -z "$lines_each" ] && [ "$writes" -ne 1 ]; then
+        fail "$writes writes, where standard output is not a terminal and the run must go in one"
+    fi
     for error in "${write_errors[@]}"; do
         while read -r name occurrence descriptor; do
             if [ "$name" != write ] || [ "$descriptor" != 1 ]; then continue; fi
