@@ -32,9 +32,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # WebAssembly of WASI preview 1 has no exceptions, and Debian's libc++ for it is built without.
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
-# The module's memory may grow to 16 MiB and no more, where it could otherwise take 4 GiB of its
-# host: linkwalk needs 128 KiB of it, its unit tests about 1 MiB.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -Wl,--max-memory=16777216)
+# The module's memory may grow to 1 MiB and no more, where it could otherwise take 4 GiB of its
+# host: linkwalk uses 128 KiB of it (64 KiB of which are its stack), its unit tests 192 KiB.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -Wl,--max-memory=1048576)
 
 # Node.js runs a WASI module through wasi_run.mjs, which passes its arguments, standard streams
 # and exit status through; Debian's nodejs has it.
