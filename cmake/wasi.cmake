@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds linkwalk as a WebAssembly program for WASI (preview 1), linkwalk.wasm, with Debian's clang
 # and wasi-libc, and runs what it built under Node.js's WASI through wasi_run.mjs.
-# Debian 12: apt-get install clang lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
-#            libclang-rt-14-dev-wasm32 nodejs
+# Debian 12: apt-get install clang lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32
+#            libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})  # Platform/WASI.cmake
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
@@ -11,6 +11,16 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+# GNU ar cannot index an archive of WebAssembly objects, and wasm-ld takes none without an index:
+# LLVM's archiver can.
+find_program(LINKWALK_LLVM_AR NAMES llvm-ar-14 llvm-ar DOC "LLVM's archiver, which indexes WebAssembly objects")
+find_program(LINKWALK_LLVM_RANLIB NAMES llvm-ranlib-14 llvm-ranlib DOC "LLVM's ranlib")
+if(NOT LINKWALK_LLVM_AR OR NOT LINKWALK_LLVM_RANLIB)
+    message(FATAL_ERROR "A WASI build needs LLVM's archiver, llvm-ar, and llvm-ranlib: GNU ar cannot "
+        "index WebAssembly objects (Debian: llvm-14)")
+endif()
+set(CMAKE_AR ${LINKWALK_LLVM_AR})
+set(CMAKE_RANLIB ${LINKWALK_LLVM_RANLIB})
 
 # Debian keeps WASI's headers and libraries in /usr/include/wasm32-wasi and /usr/lib/wasm32-wasi,
 # beside the host's own. Given no root, clang searches /usr/local/include and /usr/include after
