@@ -13,7 +13,8 @@ set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 # GNU ar cannot index an archive of WebAssembly objects, and wasm-ld takes none without an index:
 # LLVM's archiver can.
-find_program(LINKWALK_LLVM_AR NAMES llvm-ar-14 llvm-ar DOC "LLVM's archiver, which indexes WebAssembly objects")
+find_program(LINKWALK_LLVM_AR NAMES llvm-ar-14 llvm-ar
+    DOC "LLVM's archiver, which indexes WebAssembly objects")
 find_program(LINKWALK_LLVM_RANLIB NAMES llvm-ranlib-14 llvm-ranlib DOC "LLVM's ranlib")
 if(NOT LINKWALK_LLVM_AR OR NOT LINKWALK_LLVM_RANLIB)
     message(FATAL_ERROR "A WASI build needs LLVM's archiver, llvm-ar, and llvm-ranlib: GNU ar cannot "

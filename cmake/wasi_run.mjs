@@ -29,8 +29,8 @@ const wasi = new WASI({ version: "preview1", args: [module, ...args], env: proce
 // none, 126 when it is not one.
 let instance;
 try {
-    instance = await WebAssembly.instantiate(
-        await WebAssembly.compile(await readFile(module)), { wasi_snapshot_preview1: wasi.wasiImport });
+    const compiled = await WebAssembly.compile(await readFile(module));
+    instance = await WebAssembly.instantiate(compiled, { wasi_snapshot_preview1: wasi.wasiImport });
 } catch (error) {
     console.error(`wasi_run.mjs: ${module}: ${error.message}`);
     process.exit(error.code === "ENOENT" ? 127 : 126);
