@@ -11,17 +11,19 @@ set(CMAKE_C_COMPILER clang)
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_CXX_COMPILER clang++)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
-# GNU ar cannot index an archive of WebAssembly objects, and wasm-ld takes none without an index:
-# LLVM's archiver can.
-find_program(LINKWALK_LLVM_AR NAMES llvm-ar-14 llvm-ar
-    DOC "LLVM's archiver, which indexes WebAssembly objects")
-find_program(LINKWALK_LLVM_RANLIB NAMES llvm-ranlib-14 llvm-ranlib DOC "LLVM's ranlib")
-if(NOT LINKWALK_LLVM_AR OR NOT LINKWALK_LLVM_RANLIB)
-    message(FATAL_ERROR "A WASI build needs LLVM's archiver, llvm-ar, and llvm-ranlib: GNU ar cannot "
-        "index WebAssembly objects (Debian: llvm-14)")
-endif()
-set(CMAKE_AR ${LINKWALK_LLVM_AR})
-set(CMAKE_RANLIB ${LINKWALK_LLVM_RANLIB})
+# GNU ar cannot index an archive of WebAssembly objects, and wasm-ld takes none without an index;
+# GNU strip cannot read a module. LLVM's tools can, and CMake looks for them only by names that
+# Debian's llvm-14 does not give them.
+foreach(tool IN ITEMS ar ranlib strip)
+    string(TOUPPER ${tool} name)
+    find_program(LINKWALK_LLVM_${name} NAMES llvm-${tool}-14 llvm-${tool}
+        DOC "LLVM's ${tool}, which reads WebAssembly objects")
+    if(NOT LINKWALK_LLVM_${name})
+        message(FATAL_ERROR "A WASI build needs LLVM's llvm-${tool}: GNU ${tool} cannot read "
+            "WebAssembly objects (Debian: llvm-14)")
+    endif()
+    set(CMAKE_${name} ${LINKWALK_LLVM_${name}})
+endforeach()
 
 # Debian keeps WASI's headers and libraries in /usr/include/wasm32-wasi and /usr/lib/wasm32-wasi,
 # beside the host's own. Given no root, clang searches /usr/local/include and /usr/include after
