@@ -38,31 +38,10 @@ function(linkwalk_harden stage)
     endforeach()
 endfunction()
 
-if(MSVC)
-    # Microsoft's equivalents: buffer security checks, with /sdl's further checks (and its
-    # warnings made errors); control-flow guard; the Spectre variant 1 mitigation; and an image
-    # that is compatible with CET's shadow stack. The linker randomises the image (dynamic base,
-    # high-entropy addresses) and marks it NX-compatible by default; they are named all the same,
-    # so that a changed default cannot take them away.
-    linkwalk_harden(compile /GS /sdl /guard:cf /Qspectre)
-    linkwalk_harden(link /guard:cf /CETCOMPAT /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
-else()
-    include(CheckPIESupported)
-    check_pie_supported()
-    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-    if(MINGW)
-        # MinGW's stack protector and fortified calls live in libssp: linked in, so the program
-        # needs no DLL beyond those every Windows has.
-        string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -l:libssp.a")
-    endif()
-    # Fortified calls need optimisation; a debug build would only warn about them. Level 3 is the
-    # highest there is, so it never lowers a level the compiler (as Ubuntu's does) or the packager
-    # set already; undefining it first keeps such a definition from being "redefined".
-    add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>"
-        -Wformat -Werror=format-security)
-    # The C++ library's own checks of bounds and preconditions, the ones cheap enough to ship:
-    # libstdc++'s assertions, or libc++'s fast hardening mode (from libc++ 18; its assertions
-    # before that).
+# The C++ library's own checks of bounds and preconditions, the ones cheap enough to ship:
+# libstdc++'s assertions, or libc++'s fast hardening mode (from libc++ 18; its assertions before
+# that).
+function(linkwalk_library_checks)
     if(LINKWALK_USES_LIBCXX)
         check_cxx_source_compiles([[
             #include <cstddef>
@@ -79,6 +58,43 @@ else()
     else()
         add_compile_options(-D_GLIBCXX_ASSERTIONS)
     endif()
+endfunction()
+
+if(MSVC)
+    # Microsoft's equivalents: buffer security checks, with /sdl's further checks (and its
+    # warnings made errors); control-flow guard; the Spectre variant 1 mitigation; and an image
+    # that is compatible with CET's shadow stack. The linker randomises the image (dynamic base,
+    # high-entropy addresses) and marks it NX-compatible by default; they are named all the same,
+    # so that a changed default cannot take them away.
+    linkwalk_harden(compile /GS /sdl /guard:cf /Qspectre)
+    linkwalk_harden(link /guard:cf /CETCOMPAT /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+    # WebAssembly: the engine keeps the code, the return addresses and the call stack out of the
+    # module's memory, and checks the type of every indirect call, which is what most of the
+    # guide's options guard; others are ELF's or glibc's (docs/platforms.md goes through them).
+    # The stack goes first in memory, below the data, so that a stack that overflows traps at
+    # address 0 rather than run into the data and the heap. The C++ library is libc++.
+    add_compile_options(-Wformat -Werror=format-security)
+    linkwalk_library_checks()
+    linkwalk_harden(compile -fstrict-flex-arrays=3
+        -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
+    linkwalk_harden(release -ftrivial-auto-var-init=zero)
+    linkwalk_harden(link LINKER:--stack-first)
+else()
+    include(CheckPIESupported)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    if(MINGW)
+        # MinGW's stack protector and fortified calls live in libssp: linked in, so the program
+        # needs no DLL beyond those every Windows has.
+        string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -l:libssp.a")
+    endif()
+    # Fortified calls need optimisation; a debug build would only warn about them. Level 3 is the
+    # highest there is, so it never lowers a level the compiler (as Ubuntu's does) or the packager
+    # set already; undefining it first keeps such a definition from being "redefined".
+    add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>"
+        -Wformat -Werror=format-security)
+    linkwalk_library_checks()
     # Stack protection, and control-flow protection on the CPUs that have it: x86's indirect
     # branch tracking and shadow stack, AArch64's branch targets and signed return addresses.
     # Arrays at the end of a structure are only as long as declared. Null pointer checks, signed

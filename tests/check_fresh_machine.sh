@@ -32,7 +32,8 @@ source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...
 suite=${2:-bookworm}
 presets=("${@:3}")
 # What each further preset needs beyond the README's apt line.
-declare -A preset_packages=([clang]="clang" [libcxx]="clang libc++-dev libc++abi-dev googletest")
+declare -A preset_packages=([clang]="clang" [libcxx]="clang libc++-dev libc++abi-dev googletest"
+    [wasi]="clang lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs googletest wabt")
 for preset in "${presets[@]}"; do
     [ -n "${preset_packages[$preset]+set}" ] || { echo "no packages are known for the preset $preset" >&2; exit 2; }
 done

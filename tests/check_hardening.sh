@@ -10,13 +10,18 @@
 #   PE (Windows): an image that may be loaded anywhere, high in 64-bit space, with no data run as
 #   code, stack protection, CET and control-flow guard where the linker offers them; and, as it
 #   ships alone, no DLL beyond Windows' own.
+#   WebAssembly (WASI): a memory that cannot grow without bound, the stack below the data, so that
+#   an overflow traps, and nothing taken from the host but WASI preview 1, nor given it but the
+#   entry and the memory. Its code, return addresses and call stack are the engine's, out of the
+#   memory's reach, and every indirect call's type is checked: there is nothing else to show.
 #   Compile commands, for each of the program's own sources: the C++ library's assertions (or
 #   libc++'s hardening mode), fortification at level 3, zeroed automatic variables, arrays at the
 #   end of a structure as long as declared, and no optimisation that drops a check on the strength
 #   of aliasing rules, signed overflow or a null pointer; each where the compiler takes it.
 # Usage: check_hardening.sh PROGRAM COMPILE_COMMANDS [OBJDUMP]
 #   COMPILE_COMMANDS  the build's compile_commands.json
-#   OBJDUMP           the objdump of the program's toolchain (one that disassembles its CPU)
+#   OBJDUMP           the objdump of the program's toolchain (one that disassembles its CPU);
+#                     for a WebAssembly module, wabt's wasm-objdump
 set -u
 # Every tool's output read here is the C locale's, whatever locale the caller has (one that is
 # not even installed makes the shell warn on standard error).
@@ -44,6 +49,9 @@ fi
 read -r compiler _ <"$scratch/commands"
 # A program of nothing, which shows what this toolchain's linker records.
 echo 'int main() { return 0; }' >"$scratch/trivial.cpp"
+# A WebAssembly module starts with the bytes \0asm.
+wasm=
+[ "$(od -An -tx1 -N4 "$program" | tr -d ' \n')" = 0061736d ] && wasm=yes
 
 # takes FLAG...: whether the compiler accepts the flags without a word of warning.
 takes() {
@@ -88,8 +96,12 @@ while read -r -a words; do
         check "$name: libstdc++'s assertions (_GLIBCXX_ASSERTIONS)" \
             "grep -q '^#define _GLIBCXX_ASSERTIONS' '$scratch/macros'"
     fi
-    check "$name: fortification at level 3 (_FORTIFY_SOURCE)" \
-        "[ \"\$(macro _FORTIFY_SOURCE)\" -ge 3 ] 2>/dev/null"
+    if [ -n "$wasm" ]; then
+        skip "$name: fortification" "wasi-libc has no fortified calls"
+    else
+        check "$name: fortification at level 3 (_FORTIFY_SOURCE)" \
+            "[ \"\$(macro _FORTIFY_SOURCE)\" -ge 3 ] 2>/dev/null"
+    fi
     # Options that leave no mark a program can show, each as the last of its kind on the line.
     for wanted in -fno-strict-aliasing -fno-strict-overflow -fno-delete-null-pointer-checks \
         -ftrivial-auto-var-init=zero -fstrict-flex-arrays=3; do
@@ -104,6 +116,23 @@ while read -r -a words; do
         fi
     done
 done <"$scratch/commands"
+
+if [ -n "$wasm" ]; then
+    sections=$scratch/sections
+    "$objdump" -x "$program" >"$sections" || exit 1
+    check "a maximum to its memory" "grep -Eq '^ - memory\[0\] pages: initial=[0-9]+ max=[0-9]+' '$sections'"
+    # The stack grows down from where __stack_pointer starts; below every data segment, an
+    # overflow runs past address 0, out of the memory, and traps rather than overwrite the data.
+    stack_top=$(sed -n 's/^ - global\[[0-9]*\] i32 mutable=1 <__stack_pointer> - init i32=\([0-9]*\)$/\1/p' "$sections")
+    lowest_data=$(sed -n 's/^ - segment\[[0-9]*\] .*memory=0 .*- init i32=\([0-9]*\)$/\1/p' "$sections" | sort -n | head -n 1)
+    check "the stack below the data (__stack_pointer from ${stack_top:-?}, data from ${lowest_data:-?})" \
+        "[ -n '$stack_top' ] && [ -n '$lowest_data' ] && [ '$stack_top' -le '$lowest_data' ]"
+    imports=$(sed -n 's/^ - .* <- \([^.]*\)\..*$/\1/p' "$sections" | sort -u | tr '\n' ' ')
+    check "imports only WASI preview 1 (from: ${imports:-nothing})" "[ '$imports' = 'wasi_snapshot_preview1 ' ]"
+    exports=$(sed -n 's/^ - .* -> "\(.*\)"$/\1/p' "$sections" | sort | tr '\n' ' ')
+    check "exports only its entry and its memory (${exports:-nothing})" "[ '$exports' = '_start memory ' ]"
+    exit "$status"
+fi
 
 if [ "$(head -c 2 "$program")" = MZ ]; then
     headers=$scratch/headers

@@ -4,7 +4,8 @@
 # installed program writes the golden output.
 # Usage: check_install.sh BUILD-DIR GOLDEN [LAUNCHER...]
 #   LAUNCHER  a command to run the installed program under, such as Wine for a Windows build
-# LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
+# LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default), windows or
+# wasi (a WebAssembly module, linkwalk.wasm).
 set -u
 # Every tool's output read here is the C locale's, whatever locale the caller has (one that is
 # not even installed makes the shell warn on standard error).
@@ -19,6 +20,8 @@ if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
     program=bin/linkwalk.exe
     sed 's/$/\r/' "$golden" >"$scratch/golden"
     golden=$scratch/golden
+elif [ "${LINKWALK_TEST_PLATFORM:-posix}" = wasi ]; then
+    program=bin/linkwalk.wasm
 fi
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }

@@ -4,7 +4,9 @@
 // buffer of standard output, are not counted.
 //
 // Counting starts with the program's own start, its static initialisation. Code linked in before
-// it may call malloc earlier: MinGW's start-up code copies the arguments with it before main.
+// it may call malloc earlier: MinGW's start-up code copies the arguments with it before main. The
+// setting is read just before counting starts, as reading the environment may allocate too:
+// wasi-libc makes its copy of the environment on the first getenv.
 #include <cstddef>
 #include <cstdlib>
 
@@ -22,11 +24,15 @@ namespace {
 
 bool started = false;
 long allocations = 0;
-long first_failing = -1;  // not read yet; 0 when no allocation is to fail
+long first_failing = 0;  // 0 when no allocation is to fail
 
 // Made during static initialisation, after the start-up code and before main.
 struct Start {
-    Start() { started = true; }
+    Start() {
+        const char* const setting = std::getenv("LINKWALK_FAIL_ALLOCATION");
+        first_failing = setting == nullptr ? 0 : std::strtol(setting, nullptr, 10);
+        started = true;
+    }
 } const start;
 
 }  // namespace
@@ -34,10 +40,6 @@ struct Start {
 extern "C" void* __wrap_malloc(std::size_t size) {
     if (!started || linkwalk_writing_coverage) {
         return __real_malloc(size);
-    }
-    if (first_failing < 0) {
-        const char* const setting = std::getenv("LINKWALK_FAIL_ALLOCATION");
-        first_failing = setting == nullptr ? 0 : std::strtol(setting, nullptr, 10);
     }
     ++allocations;
     return first_failing > 0 && allocations >= first_failing ? nullptr : __real_malloc(size);

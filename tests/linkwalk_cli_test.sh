@@ -9,9 +9,10 @@
 #   GOLDEN            the nine lines of a complete run
 #   LAUNCHER          a command to run each program under, such as valgrind with its options, or
 #                     Wine for a Windows build
-# LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default) or windows.
-# The cases that have no meaning there (on Windows: closed descriptors, /dev/full, a broken pipe,
-# a data limit; without /dev/full, those that need it; without a failing malloc, the heap cases;
+# LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default), windows or
+# wasi (whose text is posix's). The cases that have no meaning there (on Windows: closed
+# descriptors, /dev/full, a broken pipe, a data limit; under Node's WASI: closed descriptors, a
+# data limit; without /dev/full, those that need it; without a failing malloc, the heap cases;
 # where stdbuf cannot preload its library into the program, the cases with standard error buffered)
 # are not run: tests/CMakeLists.txt lists them as skipped, with the reason, when it configures the
 # tests.

@@ -38,10 +38,23 @@ private:
     std::vector<std::unique_ptr<Node>> nodes_;
 };
 
+// A temporary file, open for writing and reading. WASI has no tmpfile: there it is a file of the
+// current folder, removed as soon as it is open.
+std::FILE* temporary_file() {
+#ifdef __wasi__
+    const char* const path = "node_list_test_scratch";
+    std::FILE* const stream = std::fopen(path, "w+b");
+    std::remove(path);
+    return stream;
+#else
+    return std::tmpfile();
+#endif
+}
+
 // Returns what print_list writes for head, read back from a temporary file: a binary stream, so
 // what is read is what was written on every platform.
 std::string printed(const Node* head) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::tmpfile(), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(temporary_file(), &std::fclose);
     if (stream == nullptr) {
         ADD_FAILURE() << "no temporary file";
         return {};
