@@ -79,7 +79,9 @@ else
     echo "-- $(date +%T) autopkgtest on $changes, in $base"
 fi
 
-# Root's subordinate ids, or a range lent for this run: 65536 ids above every range listed.
+# Root's subordinate ids, or a range lent for this run: 65536 ids above every range listed. Both
+# files are there to lay the lent ones over: Debian's login package, which every system has, makes
+# them, empty, when it is installed.
 run=()
 if ! grep -Eq '^(root|0):' /etc/subuid 2>/dev/null || ! grep -Eq '^(root|0):' /etc/subgid 2>/dev/null; then
     for file in /etc/subuid /etc/subgid; do
