@@ -1,7 +1,8 @@
 # Cross-builds linkwalk for another Linux CPU with Debian's GCC cross compiler and runs what it
 # built under qemu-user.
 # The target is named by its GNU triple in LINKWALK_CROSS_TRIPLE, which the preset sets:
-# aarch64-linux-gnu, arm-linux-gnueabihf, i686-linux-gnu or s390x-linux-gnu.
+# aarch64-linux-gnu, arm-linux-gnueabihf, arm-linux-gnueabi, i686-linux-gnu, powerpc64le-linux-gnu,
+# riscv64-linux-gnu or s390x-linux-gnu.
 # Debian: apt-get install g++-TRIPLE qemu-user (for example g++-aarch64-linux-gnu)
 if(NOT LINKWALK_CROSS_TRIPLE)
     message(FATAL_ERROR "Set LINKWALK_CROSS_TRIPLE to the target's GNU triple, such as aarch64-linux-gnu")
@@ -10,11 +11,14 @@ endif()
 # are known.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LINKWALK_CROSS_TRIPLE)
 
-# The CPU is the triple's first part; qemu names 32-bit x86 i386 and 32-bit ARM arm.
+# The CPU is the triple's first part; qemu names 32-bit x86 i386, 32-bit ARM (either float ABI)
+# arm and little-endian 64-bit POWER ppc64le.
 string(REGEX REPLACE "-.*" "" cpu "${LINKWALK_CROSS_TRIPLE}")
 set(qemu_cpu ${cpu})
 if(cpu MATCHES "^i[3-6]86$")
     set(qemu_cpu i386)
+elseif(cpu STREQUAL "powerpc64le")
+    set(qemu_cpu ppc64le)
 endif()
 
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,18 +1,26 @@
 # shellcheck shell=bash
-# Sourced by the checks that need a minimal Debian root (check_fresh_machine.sh, check_piuparts.sh):
-# makes one with mmdebstrap, as a new machine of this place would have it, and keeps it as a
-# gzipped tarball (piuparts unpacks its base with tar -z), one a day for each suite, in
-# LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so that the checks of one day share it.
+# Sourced by the checks that need a minimal Debian root (check_fresh_machine.sh, check_piuparts.sh,
+# check_autopkgtest.sh): makes one with mmdebstrap, as a new machine of this place would have it,
+# and keeps it as a gzipped tarball (piuparts unpacks its base with tar -z), one a day for each
+# suite and set of further packages, in LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so
+# that the checks of one day share it.
 
-# minimal_root SUITE SCRATCH: prints the path of the day's tarball of a minimal root of SUITE,
-# making it first, in the folder SCRATCH, if there is none yet; says on standard error when it
-# does. Fails if mmdebstrap cannot make it.
+# minimal_root SUITE SCRATCH [PACKAGE...]: prints the path of the day's tarball of a minimal root
+# of SUITE, with each PACKAGE in it too, making it first, in the folder SCRATCH, if there is none
+# yet; says on standard error when it does. Fails if mmdebstrap cannot make it.
 minimal_root() {
-    local suite=$1 scratch=$2 cache base file option sources=() aptopts=()
+    local suite=$1 scratch=$2 cache name base file option sources=() aptopts=() include=()
+    local packages=("${@:3}")
     cache=${LINKWALK_FRESH_ROOT_CACHE:-${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/linkwalk}
-    base=$cache/$suite-minbase-$(date +%Y%m%d).tar.gz
+    # The root's name carries its further packages: bookworm-minbase+dpkg-dev+apt-utils-DATE.
+    name=$suite-minbase
+    if [ "${#packages[@]}" -gt 0 ]; then
+        name+=$(printf '+%s' "${packages[@]}")
+        include=(--include="$(IFS=,; echo "${packages[*]}")")
+    fi
+    base=$cache/$name-$(date +%Y%m%d).tar.gz
     if [ ! -f "$base" ]; then
-        echo "-- $(date +%T) making a minimal Debian root ($suite, minbase) in $base" >&2
+        echo "-- $(date +%T) making a minimal Debian root ($suite, minbase${packages[*]:+, with ${packages[*]}}) in $base" >&2
         # This machine's sources, where they serve the suite asked for, and the settings it reaches
         # them with (an archive whose Release files are past their date, a proxy). Another suite
         # comes from Debian's mirror, as mmdebstrap chooses it.
@@ -29,8 +37,11 @@ minimal_root() {
         case $suite in
         testing | unstable | sid | forky) aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
         esac
-        mkdir -p "$cache" && rm -f "$cache/$suite"-minbase-*.tar* &&
-            mmdebstrap --quiet --variant=minbase "${aptopts[@]}" "$suite" "$scratch/base.tar.gz" "${sources[@]}" >&2 &&
+        # An earlier day's tarball of the same root goes; a root of the same suite with other
+        # packages has another name, and stays.
+        mkdir -p "$cache" && rm -f "$cache/$name"-[0-9]*.tar* &&
+            mmdebstrap --quiet --variant=minbase "${include[@]}" "${aptopts[@]}" "$suite" "$scratch/base.tar.gz" \
+                "${sources[@]}" >&2 &&
             mv "$scratch/base.tar.gz" "$base" || return 1
     fi
     echo "$base"

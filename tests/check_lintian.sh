@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Runs lintian --pedantic on a built package's .changes, so on the source, binary and debug-symbol
+# packages it lists: any error or warning fails; informational, pedantic and experimental tags are
+# shown, for a person to weigh.
+#
+# Usage: check_lintian.sh CHANGES [SUITE]
+#   SUITE  run the lintian of that Debian suite (trixie, ...), in the day's minimal root of it with
+#          lintian installed (minimal_root.sh makes and keeps it); without it, this machine's lintian
+# With SUITE it must run as root, with mmdebstrap and unshare.
+#
+# A lintian older than the Policy release that debian/control's Standards-Version names cannot
+# check against it, and says so with the warning newer-standards-version ("please upgrade
+# Lintian"). Where lintian's own list of Policy releases lacks that version, and only there, that
+# one tag is suppressed, and the check says so; a lintian that knows the release checks it.
+set -u
+export LC_ALL=C
+
+# Inside the mount namespace: mounts /proc in the root and runs this script there on the copy.
+if [ "${1:-}" = --in-namespace ]; then
+    root=$2
+    mount -t proc proc "$root/proc" || exit 1
+    exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        bash /lintian/check_lintian.sh "/lintian/$(basename "$3")"
+fi
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+changes=${1:?usage: check_lintian.sh CHANGES [SUITE]} suite=${2:-}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -f "$changes" ] || fail "no .changes at $changes"
+
+if [ -n "$suite" ]; then
+    [ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
+    for tool in mmdebstrap unshare chroot tar; do
+        command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
+    done
+    scratch=$(mktemp -d)
+    # /proc is mounted only in the namespace; were a mount left, removing the folder would reach
+    # through it, so then it is kept.
+    trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
+    # shellcheck source=minimal_root.sh
+    . "$(dirname "$self")/minimal_root.sh"
+    base=$(minimal_root "$suite" "$scratch" lintian) || fail "mmdebstrap could not make the root"
+    root=$scratch/root
+    mkdir "$root" || exit 1
+    tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+    # The .changes, every file it lists, and this script, copied in.
+    mkdir "$root/lintian" || exit 1
+    cp "$self" "$changes" "$root/lintian/" || fail "the package could not be copied in"
+    dir=$(dirname "$changes")
+    while read -r file; do
+        cp "$dir/$file" "$root/lintian/" || fail "$file, which $changes lists, could not be copied in"
+    done < <(awk '/^Files:/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside { print $5 }' "$changes")
+    echo "-- $(date +%T) lintian of $suite, in $base"
+    exec unshare --mount --propagation private bash "$self" --in-namespace "$root" "$changes"
+fi
+
+# This machine's lintian (or the root's, when run there).
+dsc=$(dirname "$changes")/$(awk '/^Files:/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside && $5 ~ /\.dsc$/ { print $5 }' "$changes")
+standards=$(sed -n 's/^Standards-Version: *//p' "$dsc")
+version=$(lintian --version)
+options=(--pedantic --display-info --display-experimental --fail-on "error,warning")
+releases=/usr/share/lintian/data/debian-policy/releases.json
+if [ -n "$standards" ] && [ -f "$releases" ] &&
+    ! grep -Eq "\"version\" *: *\"${standards//./\\.}(\\.[0-9]+)?\"" "$releases"; then
+    newest=$(grep -Eo '"version" *: *"[0-9.]+"' "$releases" | head -n 1 | grep -Eo '[0-9][0-9.]*')
+    echo "$version knows Policy up to $newest, not $standards: its tag newer-standards-version is suppressed"
+    options+=(--suppress-tags newer-standards-version)
+fi
+echo "$version ${options[*]} $(basename "$changes")"
+lintian "${options[@]}" "$changes" 2> >(grep -v '^running with root privileges is not recommended!$' >&2) ||
+    fail "lintian found an error or a warning"
+echo "lintian --pedantic ($version): no error or warning on $(basename "$changes")"
