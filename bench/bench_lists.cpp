@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // Lists for measuring print_list, the loops it is measured against, and the count of allocations
 // that shows writing a list allocates nothing.
 #include "bench_lists.hpp"

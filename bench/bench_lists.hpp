@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // Lists for measuring print_list: built alike by every benchmark, written to /dev/null, and every
 // allocation through operator new counted; and the loops that print_list is measured against.
 #ifndef LINKWALK_BENCH_LISTS_HPP

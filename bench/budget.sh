@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the measuring scripts: prints figures against their budgets and keeps the verdict in
 # $status (0 while every budget holds, 1 after one is missed).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Measures a whole run of linkwalk against /bin/true and prints the figures as ratios: instructions
 # executed (callgrind, which repeat exactly), peak resident memory (the least of several runs), and
 # how many write(2) calls standard output takes when it is a file and when it is a pipe.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 /* The least a run of linkwalk could cost: a program that writes linkwalk's nine lines in one
    write(2) and returns. The bench measures a whole run of linkwalk against it. */
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 /* linkwalk's run as it is written in plain C: malloc for the nodes, puts for the lines,
    printf("%11d") for the fields, and standard output checked at the close. The bench measures a
    whole run of linkwalk against it. */

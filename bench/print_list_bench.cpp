@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // Times print_list against a std::to_chars loop and a printf("%11d") loop over the same lists,
 // written to /dev/null. These CPU times are reported, never judged: print_list_instructions gives
 // the figures the budgets hold.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // Writes one list once, by print_list, a std::to_chars loop or a printf("%11d") loop, inside a
 // function of its own, so that callgrind can count the instructions of that one call alone
 // (run_bench.sh shows how). Prints how many allocations the counted call made.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Measures linkwalk against its budgets and prints the figures it judges:
 #   - a whole run against /bin/true, by check_startup.sh, and against two peers: the floor, a C
 #     program that writes the same output in one write(2), and the run as plain C writes it;

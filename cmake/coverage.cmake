@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # gcov's counters in every target (GCC's --coverage), for the coverage workflow, which reads them
 # with gcovr once every test has run. A run that fails ends with _Exit, which writes no counters:
 # the program is linked with a _Exit that writes them first.

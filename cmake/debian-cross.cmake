@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Cross-builds linkwalk for another Linux CPU with Debian's GCC cross compiler and runs what it
 # built under qemu-user.
 # The target is named by its GNU triple in LINKWALK_CROSS_TRIPLE, which the preset sets:

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # The hardening of the OpenSSF's compiler options hardening guide, as each toolchain offers it, for
 # every target, when LINKWALK_HARDEN is on: fortified calls, the C++ library's checks, stack and
 # control-flow protection, zeroed automatic variables, and an image that is randomised and

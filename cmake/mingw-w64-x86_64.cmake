@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Cross-builds linkwalk for 64-bit Windows with MinGW-w64 and runs what it built under Wine.
 # The posix-thread compiler is the one whose C++ library has std::mutex, which GoogleTest needs.
 # Debian: apt-get install g++-mingw-w64-x86-64-posix wine64

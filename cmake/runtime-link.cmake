@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # How linkwalk is linked with its C++ runtime: the cache setting LINKWALK_LINK, whose default is
 # the link that starts fastest with this toolchain, and the interface target linkwalk_link, which
 # links the program and its test build alike, so that the tests run what ships.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # The warnings for the project's own code, in the interface target linkwalk_warnings that every
 # target of the project links; LINKWALK_WARNINGS_AS_ERRORS makes them errors.
 add_library(linkwalk_warnings INTERFACE)

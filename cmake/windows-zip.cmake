@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # The Windows download, linkwalk-<version>-win64.zip: the program, the README and the licence,
 # side by side, zipped by cpack (the windows workflow's last step) from a Windows build. Debian's
 # package is built by debian/rules, not here.

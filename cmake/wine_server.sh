@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Starts and stops the Wine server that the tests of a Windows build run under.
 #
 # Usage: wine_server.sh start|stop WINE64 PREFIX

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // linkwalk: builds a linked list of 10, 20, 30 and 40, prints it, links in 15 and 25, and prints
 // it again.
 #include "node_list.hpp"

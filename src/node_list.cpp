@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // The list operations: making a node, linking it in, and writing a list as number fields.
 #include "node_list.hpp"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // The singly linked list of integers that linkwalk builds, changes and prints.
 #ifndef LINKWALK_NODE_LIST_HPP
 #define LINKWALK_NODE_LIST_HPP

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Runs the package's autopkgtest tests (debian/tests/) as Debian's CI runs them, against the
 # package as installed, in a minimal Debian root of SUITE with autopkgtest's unshare backend: no
 # daemon, no virtual machine, and no network once the root is made.

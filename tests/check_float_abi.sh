@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Checks that a 32-bit ARM program is built for the float ABI of its Debian architecture, which the
 # C library and every other library it loads share: armhf's hard-float ABI passes floating-point
 # values in VFP registers and is loaded by /lib/ld-linux-armhf.so.3; armel's soft-float ABI, for

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Checks the README's promise on a new machine: in a minimal Debian root made for the purpose,
 # with exactly the packages of the README's apt line installed, the README's two commands pass and
 # the program writes the golden output.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Checks that a built program carries the hardening it was built for: in the program itself each
 # property that a program can show, and in the build's compile commands what it cannot.
 #   ELF: position-independent; its relocations read-only after start-up and its imports bound then

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Installs a build into a scratch folder, once with --prefix and once staged with DESTDIR, and
 # checks that the program, its manual page and its licence land where they belong and that the
 # installed program writes the golden output.

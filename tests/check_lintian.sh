@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Runs lintian --pedantic on a built package's .changes, so on the source, binary and debug-symbol
 # packages it lists: any error or warning fails; informational, pedantic and experimental tags are
 # shown, for a person to weigh.

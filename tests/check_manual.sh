@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Checks the manual page: groff must format it without a single warning (it exits 0 either way,
 # so its messages are what counts), and its DIAGNOSTICS must quote both failure reports as the
 # program writes them.

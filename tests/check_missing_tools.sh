@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Checks that configure names the tools the tests need and the machine lacks: with strace and
 # groff hidden from PATH, configuring the tests must stop, before any build file is written, with
 # one message that names both, the Debian package of each, and the way to build without the tests.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Checks what Debian's own tools do not check in the built package: that it holds exactly the
 # program, its manual page, its copyright and its changelog, that the unpacked program writes the
 # golden output, and that the packaged manual page quotes both failure reports.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Runs piuparts on a built Debian package in a minimal Debian 12 root: it installs the package,
 # removes it and purges it, and fails on any error or on a file left behind.
 #

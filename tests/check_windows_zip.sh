@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Checks the Windows download: the zip holds exactly linkwalk.exe, the README and the licence, and
 # the unpacked linkwalk.exe, run under Wine, writes the golden output with CR LF line ends (397
 # bytes), nothing on standard error, and exits 0.

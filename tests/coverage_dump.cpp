@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // Linked into every program of the coverage build, so that gcov's counters are written by every
 // run, and without changing what the run does on its own descriptors or heap.
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # The coverage build's counters: cleared before its first test runs, and read with gcovr after its
 # last. The report prints the line and branch figures of src/ and leaves them in
 # BUILD/coverage/summary.txt, with an HTML report in BUILD/coverage/index.html; it fails below the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // Linked into a test build of linkwalk with -Wl,--wrap=malloc, so that every malloc the program's
 // own code asks for comes here: from the N-th on, where N is the number in
 // LINKWALK_FAIL_ALLOCATION, the heap is exhausted. The C library's own allocations, such as the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Runs the built program as a user or a script would and checks its standard output byte for byte,
 # its standard error and its exit status.
 #

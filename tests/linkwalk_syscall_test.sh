@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # Runs the built program under strace and makes its system calls fail, one call in each run, from
 # the first call its main makes to the last before its exit, which no kernel fails. Every run must
 # either complete exactly or stop with status 1 and an exact report, leaving on standard output

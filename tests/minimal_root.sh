@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the checks that need a minimal Debian root (check_fresh_machine.sh, check_piuparts.sh,
 # check_autopkgtest.sh): makes one with mmdebstrap, as a new machine of this place would have it,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
 // Tests of the list operations: the number field, the walk, and linking a node in.
 #include "node_list.hpp"
 
