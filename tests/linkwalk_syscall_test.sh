@@ -60,13 +60,14 @@ fi
 # $trace, standard output in $out (a terminal's line ends made line feeds), standard error in
 # $err and the exit status in $ran.
 run() {
+    # The inner shell's script is one line: script hands the command to the user's shell, which may
+    # be dash, and printf %q quotes a line feed as only bash reads it.
     # shellcheck disable=SC2016 # The inner shell expands its own arguments, not this one.
+    local inner='if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi; if [ -n "$4" ]; then exec <"$4"; fi; '
+    # shellcheck disable=SC2016
+    inner+='if [ -n "$5" ]; then exec >"$5"; fi; exec "$2" 2>"$3"'
     local command=(setarch -R strace -o "$trace" -s 4096 "$@" "${preload[@]}"
-        sh -c 'if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi
-               if [ -n "$4" ]; then exec <"$4"; fi
-               if [ -n "$5" ]; then exec >"$5"; fi
-               exec "$2" 2>"$3"'
-        sh "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
+        sh -c "$inner" sh "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
     case $mode in
     terminal*)
         timeout -k 5 30 script -qec "$(printf '%q ' "${command[@]}") 2>$(printf %q "$scratch/strace.err")" \
