@@ -40,10 +40,20 @@ function(linkwalk_harden stage)
     endforeach()
 endfunction()
 
-# The C++ library's own checks of bounds and preconditions, the ones cheap enough to ship:
-# libstdc++'s assertions, or libc++'s fast hardening mode (from libc++ 18; its assertions before
-# that).
-function(linkwalk_library_checks)
+if(MSVC)
+    # Microsoft's equivalents: buffer security checks, with /sdl's further checks (and its
+    # warnings made errors); control-flow guard; the Spectre variant 1 mitigation; and an image
+    # that is compatible with CET's shadow stack. The linker randomises the image (dynamic base,
+    # high-entropy addresses) and marks it NX-compatible by default; they are named all the same,
+    # so that a changed default cannot take them away.
+    linkwalk_harden(compile /GS /sdl /guard:cf /Qspectre)
+    linkwalk_harden(link /guard:cf /CETCOMPAT /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
+else()
+    # Everything else is GCC or Clang. First what every target of theirs takes, WebAssembly too:
+    # format strings checked, and the C++ library's own checks of bounds and preconditions, the
+    # ones cheap enough to ship: libstdc++'s assertions, or libc++'s fast hardening mode (from
+    # libc++ 18; its assertions before that).
+    add_compile_options(-Wformat -Werror=format-security)
     if(LINKWALK_USES_LIBCXX)
         check_cxx_source_compiles([[
             #include <cstddef>
@@ -60,29 +70,23 @@ function(linkwalk_library_checks)
     else()
         add_compile_options(-D_GLIBCXX_ASSERTIONS)
     endif()
-endfunction()
-
-if(MSVC)
-    # Microsoft's equivalents: buffer security checks, with /sdl's further checks (and its
-    # warnings made errors); control-flow guard; the Spectre variant 1 mitigation; and an image
-    # that is compatible with CET's shadow stack. The linker randomises the image (dynamic base,
-    # high-entropy addresses) and marks it NX-compatible by default; they are named all the same,
-    # so that a changed default cannot take them away.
-    linkwalk_harden(compile /GS /sdl /guard:cf /Qspectre)
-    linkwalk_harden(link /guard:cf /CETCOMPAT /DYNAMICBASE /HIGHENTROPYVA /NXCOMPAT)
-elseif(CMAKE_SYSTEM_NAME STREQUAL "WASI")
-    # WebAssembly: the engine keeps the code, the return addresses and the call stack out of the
-    # module's memory, and checks the type of every indirect call, which is what most of the
-    # guide's options guard; others are ELF's or glibc's (docs/platforms.md goes through them).
-    # The stack goes first in memory, below the data, so that a stack that overflows traps at
-    # address 0 rather than run into the data and the heap. The C++ library is libc++.
-    add_compile_options(-Wformat -Werror=format-security)
-    linkwalk_library_checks()
+    # Arrays at the end of a structure are only as long as declared. Null pointer checks, signed
+    # overflow and type punning are not turned into optimisations that drop a check.
     linkwalk_harden(compile -fstrict-flex-arrays=3
         -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
+    # Automatic variables start zeroed rather than with what the stack held. Not in Debug builds:
+    # there valgrind and the sanitizers must still see a variable read before it was written.
     linkwalk_harden(release -ftrivial-auto-var-init=zero)
+endif()
+
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+    # WebAssembly: the engine keeps the code, the return addresses and the call stack out of the
+    # module's memory, and checks the type of every indirect call, which is what most of the
+    # guide's remaining options guard; others are ELF's or glibc's (docs/platforms.md goes through
+    # them). The stack goes first in memory, below the data, so that a stack that overflows traps
+    # at address 0 rather than run into the data and the heap.
     linkwalk_harden(link LINKER:--stack-first)
-else()
+elseif(NOT MSVC)
     include(CheckPIESupported)
     check_pie_supported()
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
@@ -94,19 +98,10 @@ else()
     # Fortified calls need optimisation; a debug build would only warn about them. Level 3 is the
     # highest there is, so it never lowers a level the compiler (as Ubuntu's does) or the packager
     # set already; undefining it first keeps such a definition from being "redefined".
-    add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>"
-        -Wformat -Werror=format-security)
-    linkwalk_library_checks()
+    add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
     # Stack protection, and control-flow protection on the CPUs that have it: x86's indirect
     # branch tracking and shadow stack, AArch64's branch targets and signed return addresses.
-    # Arrays at the end of a structure are only as long as declared. Null pointer checks, signed
-    # overflow and type punning are not turned into optimisations that drop a check.
-    linkwalk_harden(compile -fstack-protector-strong -fcf-protection=full
-        -mbranch-protection=standard -fstrict-flex-arrays=3
-        -fno-delete-null-pointer-checks -fno-strict-overflow -fno-strict-aliasing)
-    # Automatic variables start zeroed rather than with what the stack held. Not in Debug builds:
-    # there valgrind and the sanitizers must still see a variable read before it was written.
-    linkwalk_harden(release -ftrivial-auto-var-init=zero)
+    linkwalk_harden(compile -fstack-protector-strong -fcf-protection=full -mbranch-protection=standard)
     # Windows probes every page of a large stack frame itself; and MinGW's GCC 12, asked to as
     # well, fails with an internal error on such a frame.
     if(NOT WIN32)
