@@ -89,7 +89,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
 elseif(NOT MSVC)
     include(CheckPIESupported)
     check_pie_supported()
-    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    # A static executable without a start file that relocates it cannot be moved (runtime-link).
+    if(NOT LINKWALK_NO_PIE)
+        set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    endif()
     if(MINGW)
         # MinGW's stack protector and fortified calls live in libssp: linked in, so the program
         # needs no DLL beyond those every Windows has.

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # How linkwalk is linked with its C++ runtime: the cache setting LINKWALK_LINK, whose default is
 # the link that starts fastest with this toolchain, and the interface target linkwalk_link, which
-# links the program and its test build alike, so that the tests run what ships.
+# links the program and its test build alike, so that the tests run what ships. The release's Linux
+# downloads link everything in, the C library too (static), so that one file runs on any Linux.
 include(CheckCXXSymbolExists)
 
 # The link that starts fastest differs by C++ library. Linking libstdc++ in means no run loads
@@ -16,10 +17,13 @@ else()
     set(default_link static-runtime)
 endif()
 set(LINKWALK_LINK ${default_link} CACHE STRING
-    "How linkwalk is linked: static-runtime (the C++ runtime linked in) or shared; the default is the one that starts fastest with this toolchain")
-set_property(CACHE LINKWALK_LINK PROPERTY STRINGS static-runtime shared)
-if(NOT LINKWALK_LINK MATCHES "^(static-runtime|shared)$")
-    message(FATAL_ERROR "LINKWALK_LINK must be static-runtime or shared, not '${LINKWALK_LINK}'")
+    "How linkwalk is linked: static-runtime (the C++ runtime linked in), shared, or static (every library linked in, on Linux); the default is the one that starts fastest with this toolchain")
+set_property(CACHE LINKWALK_LINK PROPERTY STRINGS static-runtime shared static)
+if(NOT LINKWALK_LINK MATCHES "^(static-runtime|shared|static)$")
+    message(FATAL_ERROR "LINKWALK_LINK must be static-runtime, shared or static, not '${LINKWALK_LINK}'")
+endif()
+if(LINKWALK_LINK STREQUAL "static" AND NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    message(FATAL_ERROR "LINKWALK_LINK=static is for Linux, where the C library can be linked in")
 endif()
 
 add_library(linkwalk_link INTERFACE)
@@ -35,6 +39,22 @@ if(LINKWALK_LINK STREQUAL "static-runtime")
         target_link_options(linkwalk_link INTERFACE -static)
     else()
         target_link_options(linkwalk_link INTERFACE -static-libstdc++ -static-libgcc)
+    endif()
+elseif(LINKWALK_LINK STREQUAL "static")
+    # A static executable needs no loader and no library: the fastest start there is. It is
+    # position-independent (static-pie), so that the kernel still places it at random, where the C
+    # library has the start file that relocates it, rcrt1.o; otherwise it is a plain static one, at
+    # a fixed address.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=rcrt1.o
+        OUTPUT_VARIABLE rcrt1 OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${rcrt1}")
+        # What CMake links a position-independent executable with, -pie, becomes -static-pie.
+        set(CMAKE_CXX_LINK_OPTIONS_PIE -fPIE -static-pie)
+        set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    else()
+        message(STATUS "Linking: this C library has no rcrt1.o, so linkwalk is static but not static-pie")
+        set(LINKWALK_NO_PIE ON)
+        target_link_options(linkwalk_link INTERFACE -static)
     endif()
 endif()
 

@@ -5,7 +5,9 @@
 # property that a program can show, and in the build's compile commands what it cannot.
 #   ELF: position-independent; its relocations read-only after start-up and its imports bound then
 #   (full RELRO); a stack that no code runs from; no loading by dlopen; stack protection; no
-#   formatted print left unfortified; on x86, indirect branch tracking (endbr) at the entry of the
+#   formatted print left unfortified (in a static executable, which holds the C library, these
+#   two are read in the program's own calls); a static executable is position-independent
+#   (static-pie) where the C library has the start file for it, and otherwise binds nothing; on x86, indirect branch tracking (endbr) at the entry of the
 #   program's own functions; on AArch64, signed return addresses and branch target landing pads;
 #   and the CPU's control-flow properties in the GNU property note, where the C library's start
 #   files carry them (a program has them only when every object linked into it has).
@@ -160,36 +162,62 @@ fi
 
 readelf -hW "$program" >"$scratch/header" && readelf -lW "$program" >"$scratch/segments" &&
     readelf -dW "$program" >"$scratch/dynamic" || exit 1
-check "position-independent executable" "grep -q 'Type:[[:space:]]*DYN' '$scratch/header'"
+# A static executable asks for no loader. It is static-pie where the C library has rcrt1.o, the
+# start file that relocates it; without one, it is linked at a fixed address and has no dynamic
+# section at all, so nothing is bound at run time and dlopen could not load it.
+static='' start_file=Scrt1.o
+if ! grep -q INTERP "$scratch/segments"; then
+    static=yes start_file=rcrt1.o
+    [[ $("$compiler" -print-file-name=rcrt1.o) == /* ]] || start_file=crt1.o
+fi
+if [ "$start_file" = crt1.o ]; then
+    skip "position-independent executable" "static, and this C library has no rcrt1.o for static-pie"
+    skip "immediate binding (BIND_NOW)" "a static executable at a fixed address binds nothing at run time"
+else
+    check "position-independent executable" "grep -q 'Type:[[:space:]]*DYN' '$scratch/header'"
+    check "immediate binding (BIND_NOW)" "grep -Eq 'BIND_NOW|FLAGS.*NOW' '$scratch/dynamic'"
+fi
 check "read-only relocations (GNU_RELRO)" "grep -q GNU_RELRO '$scratch/segments'"
-check "immediate binding (BIND_NOW)" "grep -Eq 'BIND_NOW|FLAGS.*NOW' '$scratch/dynamic'"
 # The stack's segment says whether code may run from the stack: its flags are the next to last
 # field, RW or RWE.
 check "non-executable stack (GNU_STACK without E)" \
     "awk '\$1 == \"GNU_STACK\" { seen = 1; if (\$(NF - 1) ~ /E/) bad = 1 } END { exit !(seen && !bad) }' '$scratch/segments'"
 # -z nodlopen marks the program NOOPEN where the linker records it in an executable; GNU ld does
 # so only in a shared library. A PIE marked PIE is refused by dlopen all the same (glibc 2.30 on).
-if "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial" -Wl,-z,nodlopen >/dev/null 2>&1 &&
+if [ "$start_file" = crt1.o ]; then
+    skip "no loading by dlopen" "dlopen loads no executable without a dynamic section"
+elif "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial" -Wl,-z,nodlopen >/dev/null 2>&1 &&
     readelf -dW "$scratch/trivial" | grep -q 'FLAGS_1.*NOOPEN'; then
     check "no loading by dlopen (NOOPEN)" "grep -q 'FLAGS_1.*NOOPEN' '$scratch/dynamic'"
 else
     check "no loading by dlopen (PIE in FLAGS_1: this linker records NOOPEN in no executable)" \
         "grep -q 'FLAGS_1.*PIE' '$scratch/dynamic'"
 fi
-check "stack protector" \
-    "readelf -sW --dyn-syms '$program' | grep -q __stack_chk_fail"
-# With fortified calls on, a formatted print always goes through glibc's checked __NAME_chk form,
-# which also refuses a %n in a writable format; other calls do only where the compiler cannot
-# prove the size (a plain memcpy may be checked already). linkwalk may make no such call at all:
-# the check fails on one left unchecked, as a build without _FORTIFY_SOURCE would leave it.
-check "every formatted print is fortified" \
-    "! readelf -sW --dyn-syms '$program' | grep -Eqw 'UND (v?d?printf|v?fprintf)(@.*)?'"
 
 # The first instructions of each of the program's own functions, one function a paragraph.
 "$objdump" -dC --no-show-raw-insn "$program" >"$scratch/code" || exit 1
 awk '/^[0-9a-f]+ <(main|make_node\(int\)|print_list\(.*)>:$/ { name = $2; next }
      name && /^ *[0-9a-f]+:/ { sub(/^ *[0-9a-f]+:[[:space:]]*/, ""); print name "\t" $0 }
      /^$/ { name = "" }' "$scratch/code" >"$scratch/own"
+
+# With fortified calls on, a formatted print always goes through glibc's checked __NAME_chk form,
+# which also refuses a %n in a writable format; other calls do only where the compiler cannot
+# prove the size (a plain memcpy may be checked already). linkwalk may make no such call at all:
+# the check fails on one left unchecked, as a build without _FORTIFY_SOURCE would leave it. A
+# dynamic program shows both in what it imports; a static one holds the C library, which defines
+# both, so there they are read in the calls of the program's own functions.
+unfortified='(v?d?printf|v?fprintf)'
+if [ -n "$static" ]; then
+    check "stack protector (the program's own functions call __stack_chk_fail)" \
+        "grep -q '<__stack_chk_fail>' '$scratch/own'"
+    check "every formatted print is fortified (in the program's own calls)" \
+        "! grep -Eq '<(_IO_)?$unfortified>' '$scratch/own'"
+else
+    check "stack protector" \
+        "readelf -sW --dyn-syms '$program' | grep -q __stack_chk_fail"
+    check "every formatted print is fortified" \
+        "! readelf -sW --dyn-syms '$program' | grep -Eqw 'UND $unfortified(@.*)?'"
+fi
 # shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
 # first_instructions: the first instruction of each of main, make_node and print_list.
 first_instructions() { awk -F '\t' '!seen[$1]++ { print $1 "\t" $2 }' "$scratch/own"; }
@@ -211,7 +239,7 @@ property() {
 note_check() {
     local name=$1 file missing=()
     shift
-    for file in Scrt1.o crti.o crtn.o; do
+    for file in "$start_file" crti.o crtn.o; do
         property "$("$compiler" -print-file-name="$file")" "$@" || missing+=("$file")
     done
     if [ "${#missing[@]}" -eq 0 ]; then

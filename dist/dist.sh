@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Makes linkwalk's release, every download of it, in build/dist; cmake --workflow --preset dist
+# runs it. It reads top to bottom like the release checklist it is:
+#   1. what it needs is here: the tools, one version in project() and debian/changelog, a clean
+#      tree, a usable signing key if one is named;
+#   2. the source tarball, made from the files git tracks; everything after is built from the
+#      tarball's files alone, unpacked in build/dist-work;
+#   3. the Debian packages: amd64 built and tested, the other seven CPUs cross-built;
+#   4. the static Linux executables, one for each of those CPUs, checked for their hardening;
+#   5. the Windows zip and the WebAssembly module, from their workflows;
+#   6. the bill of materials, SHA256SUMS and, with a key, the signatures;
+#   7. every asset checked as a user would use it (tests/check_release.sh).
+# Only then do the assets move to build/dist: a failed run leaves none there.
+#
+# Usage: dist.sh [SOURCE_DIR]
+# Environment:
+#   SOURCE_DATE_EPOCH     the release's time; by default that of debian/changelog's last entry,
+#                         as dpkg takes it, so that an unpacked tarball gives the same
+#   LINKWALK_SIGNING_KEY  an OpenPGP key (its id or fingerprint) to sign SHA256SUMS and the source
+#                         tarball with; without it, nothing is signed
+#   DEB_BUILD_OPTIONS     nocheck leaves out the test suites of the builds; the assets, the same
+#                         either way, are still checked
+set -euo pipefail
+export LC_ALL=C
+src=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+out=$src/build/dist work=$src/build/dist-work
+# The Debian architectures, each with its GNU triple; amd64 is this machine's own.
+declare -A triple=([amd64]=x86_64-linux-gnu [arm64]=aarch64-linux-gnu [armel]=arm-linux-gnueabi
+    [armhf]=arm-linux-gnueabihf [i386]=i686-linux-gnu [ppc64el]=powerpc64le-linux-gnu
+    [riscv64]=riscv64-linux-gnu [s390x]=s390x-linux-gnu)
+arches=(amd64 arm64 armel armhf i386 ppc64el riscv64 s390x)
+# qemu-user's name for each CPU.
+declare -A qemu=([amd64]=x86_64 [arm64]=aarch64 [armel]=arm [armhf]=arm [i386]=i386
+    [ppc64el]=ppc64le [riscv64]=riscv64 [s390x]=s390x)
+
+die() { echo "dist: $*" >&2; exit 1; }
+step() { echo; echo "== dist: $*"; }
+# logged NAME COMMAND...: runs a command with its output in build/dist-work/logs/NAME.log, and
+# shows the log's end if it fails.
+logged() {
+    local log=$work/logs/$1.log
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        die "failed: $* (its log: ${log#"$src"/})"
+    fi
+}
+nocheck=
+[[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] && nocheck=yes
+
+# A failed run leaves no assets behind, and no older release passes for this one.
+rm -rf "$out" "$work"
+mkdir -p "$work/logs" "$work/assets"
+assets=$work/assets
+
+step "1. what the release needs"
+[ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ] ||
+    die "the release is made on amd64 (Debian or a derivative), which builds its amd64 package natively"
+missing=()
+need() { command -v "$1" >/dev/null 2>&1 || missing+=("$2 (for $1)"); }
+need dpkg-buildpackage dpkg-dev
+need dh debhelper
+need cmake cmake
+need g++ g++
+need gzip gzip
+need sha256sum coreutils
+need readelf binutils
+need node nodejs
+need npm npm
+need unshare util-linux
+need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+need wine64 wine64
+need clang clang
+need wasm-ld lld-14
+need wasm-objdump wabt
+for arch in "${arches[@]:1}"; do
+    need "${triple[$arch]}-g++" "g++-${triple[$arch]}"
+done
+for arch in "${arches[@]}"; do
+    need "qemu-${qemu[$arch]}" qemu-user
+done
+[ -z "${LINKWALK_SIGNING_KEY:-}" ] || need gpg gnupg
+[ "${#missing[@]}" -eq 0 ] || die "missing: ${missing[*]}; Debian: apt-get install the packages named"
+
+version=$(sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$src/CMakeLists.txt")
+changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -SVersion)
+[ -n "$version" ] || die "no VERSION in CMakeLists.txt's project()"
+[ "$version" = "$changelog_version" ] ||
+    die "debian/changelog's last entry is $changelog_version, but project() says $version: make them agree"
+echo "version $version"
+
+# In a git checkout the source is what git tracks, and it must be what HEAD holds: an asset built
+# from changes no tarball holds could never be rebuilt. Outside git (an unpacked tarball), it is
+# every file but build/.
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    changed=$(git -C "$src" status --porcelain --untracked-files=no)
+    [ -z "$changed" ] || die "the tracked files have uncommitted changes; commit or stash them first:
+$changed"
+    git -C "$src" ls-files -z >"$work/files"
+    echo "source: the files of HEAD, $(git -C "$src" rev-parse HEAD)"
+else
+    (cd "$src" && find . -path ./build -prune -o -type f -printf '%P\0') >"$work/files"
+    echo "source: every file of $src but build/ (not a git checkout)"
+fi
+
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp)}
+echo "time: SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%F %T UTC'))"
+
+if [ -n "${LINKWALK_SIGNING_KEY:-}" ]; then
+    echo test >"$work/key-test"
+    gpg --batch --yes --local-user "$LINKWALK_SIGNING_KEY" --armor --detach-sign \
+        --output "$work/key-test.asc" "$work/key-test" 2>"$work/logs/key-test.log" ||
+        die "the signing key $LINKWALK_SIGNING_KEY cannot be used: $(tail -n 3 "$work/logs/key-test.log")"
+    echo "signing with $LINKWALK_SIGNING_KEY"
+else
+    echo "LINKWALK_SIGNING_KEY is not set: the release will not be signed"
+fi
+
+# tarball DIR NAME ARCHIVE: writes DIR's files under NAME/ into ARCHIVE, the same bytes for the same
+# files on every machine: names sorted, owner and group 0, every time the release's, modes as git
+# keeps them whatever the umask, and gzip without a name or a time.
+tarball() {
+    local dir=$1 name=$2 archive=$3
+    (cd "$dir" && find . -type f -printf '%P\0' | sort -z) |
+        tar --create --null --files-from=- --no-recursion --directory="$dir" --format=gnu \
+            --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" --mode=go=u,go-w \
+            --transform="s,^,$name/," |
+        gzip -9 -n >"$archive"
+}
+
+step "2. the source tarball"
+tree=$work/linkwalk-$version
+mkdir -p "$tree"
+tar --create --null --files-from="$work/files" --directory="$src" | tar --extract --directory="$tree"
+tarball "$tree" "linkwalk-$version" "$assets/linkwalk-$version.tar.gz"
+echo "linkwalk-$version.tar.gz; the release is built from its files, in ${tree#"$src"/}"
+# The build's own checks of the source tree see the tarball's files, not a git checkout's.
+cd "$tree"
+
+step "3. the Debian packages"
+if [ -n "$nocheck" ]; then
+    logged deb-amd64 dpkg-buildpackage -us -uc -j2 -Pnocheck
+else
+    logged deb-amd64 dpkg-buildpackage -us -uc -j2
+fi
+echo "amd64: built${nocheck:- and tested}"
+for arch in "${arches[@]:1}"; do
+    # Debian's way of cross-building: the target's architecture, and the profiles that say a cross
+    # build runs no tests.
+    DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:-} nocheck" \
+        logged "deb-$arch" dpkg-buildpackage -a "$arch" -Pcross,nocheck -B -us -uc -j2
+    echo "$arch: cross-built"
+done
+for arch in "${arches[@]}"; do
+    cp "$work/linkwalk_${version}_$arch.deb" "$assets/"
+done
+
+# The toolchain each asset was built with, for the bill of materials: the compiler, the C library
+# and the C++ library, each as the Debian package that brings it, with its version.
+# tool ASSET KIND PACKAGE: one line of it, for a tool of KIND that PACKAGE brings.
+tool() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$(dpkg-query -W -f='${Version}' "$3")"; }
+# toolchain ASSET ARCH: the lines of the toolchain of GCC for ARCH, native or cross.
+toolchain() {
+    local asset=$1 arch=$2 major suffix=''
+    major=$("${triple[$arch]}-gcc" -dumpversion)
+    [ "$arch" = amd64 ] || suffix=-$arch-cross
+    tool "$asset" compiler "gcc-$major${suffix:+-${triple[$arch]}}"
+    tool "$asset" c-library "libc6-dev$suffix"
+    tool "$asset" c++-library "libstdc++-$major-dev$suffix"
+}
+for arch in "${arches[@]}"; do
+    toolchain "linkwalk_${version}_$arch.deb" "$arch"
+done >"$work/toolchains"
+
+step "4. the static Linux executables"
+for arch in "${arches[@]}"; do
+    name=linkwalk-$version-linux-$arch
+    logged "linux-$arch" cmake --workflow --preset "linux-$arch"
+    # Checked as every build is, before its symbols are stripped.
+    objdump=objdump
+    [ "$arch" = amd64 ] || objdump=${triple[$arch]}-objdump
+    logged "hardening-$arch" bash tests/check_hardening.sh "build/linux-$arch/linkwalk" \
+        "build/linux-$arch/compile_commands.json" "$objdump"
+    logged "install-$arch" cmake --install "build/linux-$arch" --strip --prefix "$work/stage/$arch"
+    mkdir -p "$work/$name"
+    cp "$work/stage/$arch/bin/linkwalk" "$work/stage/$arch/share/man/man1/linkwalk.1" LICENSE README.md \
+        "$work/$name/"
+    tarball "$work/$name" "$name" "$assets/$name.tar.gz"
+    toolchain "$name.tar.gz" "$arch" >>"$work/toolchains"
+    if readelf -lW "$work/$name/linkwalk" | grep -q 'Elf file type is DYN'; then
+        echo "$name.tar.gz: static-pie"
+    else
+        echo "$name.tar.gz: static (this C library has no static-pie)"
+    fi
+done
+
+step "5. the Windows zip and the WebAssembly module"
+if [ -n "$nocheck" ]; then
+    logged windows sh -c 'cmake --preset windows && cmake --build --preset windows && cpack --preset windows'
+    logged wasi sh -c 'cmake --preset wasi && cmake --build --preset wasi'
+else
+    logged windows cmake --workflow --preset windows
+    logged wasi cmake --workflow --preset wasi
+fi
+cp "build/windows/linkwalk-$version-win64.zip" "$assets/"
+logged install-wasi cmake --install build/wasi --strip --prefix "$work/stage/wasi"
+cp "$work/stage/wasi/bin/linkwalk.wasm" "$assets/linkwalk-$version.wasm"
+{
+    tool "linkwalk-$version-win64.zip" compiler g++-mingw-w64-x86-64-posix
+    tool "linkwalk-$version-win64.zip" c-library mingw-w64-x86-64-dev
+    tool "linkwalk-$version-win64.zip" c++-library g++-mingw-w64-x86-64-posix
+    tool "linkwalk-$version.wasm" compiler clang-14
+    tool "linkwalk-$version.wasm" c-library wasi-libc
+    tool "linkwalk-$version.wasm" c++-library libc++-14-dev-wasm32
+} >>"$work/toolchains"
+echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm"
+
+step "6. the bill of materials, the checksums and the signatures"
+# CycloneDX's library, as dist/package-lock.json pins it, from npm's cache where it is there
+# already (CI fills it), so that no network is needed.
+cp "$src/dist/package.json" "$src/dist/package-lock.json" "$work/"
+npm ci --prefer-offline --ignore-scripts --omit=optional --no-audit --no-fund --prefix "$work" \
+    >"$work/logs/npm.log" 2>&1 ||
+    die "npm ci could not install what dist/package-lock.json pins, from npm's cache or the registry (its log: ${work#"$src"/}/logs/npm.log)"
+node "$src/dist/sbom.mjs" "$work/node_modules" "$version" "$SOURCE_DATE_EPOCH" "$assets" \
+    "$work/toolchains" "$assets/linkwalk-$version.cdx.json"
+(cd "$assets" && find . -maxdepth 1 -type f -printf '%P\0' | sort -z | xargs -0 sha256sum >"$work/SHA256SUMS")
+mv "$work/SHA256SUMS" "$assets/"
+if [ -n "${LINKWALK_SIGNING_KEY:-}" ]; then
+    for file in SHA256SUMS "linkwalk-$version.tar.gz"; do
+        gpg --batch --yes --local-user "$LINKWALK_SIGNING_KEY" --armor --detach-sign \
+            --output "$assets/$file.asc" "$assets/$file"
+    done
+    echo "signed: SHA256SUMS.asc, linkwalk-$version.tar.gz.asc"
+else
+    echo "not signed: LINKWALK_SIGNING_KEY is not set"
+fi
+
+step "7. every asset checked as a user would use it"
+bash "$src/tests/check_release.sh" "$assets" "$src/tests/golden/linkwalk.out" "$version"
+
+mv "$assets" "$out"
+step "the release is in ${out#"$src"/}:"
+(cd "$out" && ls -l)

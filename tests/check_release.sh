@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Checks a release's assets as their users would use them:
+#   - each static Linux executable's tarball holds the program, its manual page, the licence and
+#     the README; the program needs no library and writes the golden output under qemu-user for
+#     its CPU, and the amd64 one in an empty root that holds nothing but itself;
+#   - each Debian package is for its architecture, and its program, built for that CPU, writes the
+#     golden output under qemu-user;
+#   - the Windows zip's program does under Wine (check_windows_zip.sh), the module under Node's WASI;
+#   - sha256sum -c SHA256SUMS passes, and SHA256SUMS names every other asset but the signatures;
+#   - the bill of materials names every asset with the hash it has;
+#   - each signature verifies, and there are both or neither.
+# Usage: check_release.sh ASSET_DIR GOLDEN VERSION
+set -u
+export LC_ALL=C
+dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpath "$0")")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+check() {
+    if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1" >&2; status=1; fi
+}
+# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
+# golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
+# and exits 0.
+golden_run() {
+    "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" && [ ! -s "$scratch/err" ]
+}
+
+declare -A triple=([amd64]=x86_64-linux-gnu [arm64]=aarch64-linux-gnu [armel]=arm-linux-gnueabi
+    [armhf]=arm-linux-gnueabihf [i386]=i686-linux-gnu [ppc64el]=powerpc64le-linux-gnu
+    [riscv64]=riscv64-linux-gnu [s390x]=s390x-linux-gnu)
+declare -A qemu=([amd64]=x86_64 [arm64]=aarch64 [armel]=arm [armhf]=arm [i386]=i386
+    [ppc64el]=ppc64le [riscv64]=riscv64 [s390x]=s390x)
+# The ELF machine and class readelf names for each, and armhf's and armel's float ABI.
+declare -A machine=([amd64]='X86-64/ELF64' [arm64]='AArch64/ELF64' [armel]='ARM/ELF32'
+    [armhf]='ARM/ELF32' [i386]='Intel 80386/ELF32' [ppc64el]='PowerPC64/ELF64'
+    [riscv64]='RISC-V/ELF64' [s390x]='IBM S/390/ELF64')
+# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
+# is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
+is_for() {
+    local header
+    header=$(readelf -hW "$2") || return 1
+    grep -q "Machine: *${machine[$1]%/*}\$" <<<"$header" && grep -q "Class: *${machine[$1]#*/}\$" <<<"$header" &&
+        case $1 in
+        armhf) grep -q 'hard-float ABI' <<<"$header" ;;
+        armel) grep -q 'soft-float ABI' <<<"$header" ;;
+        esac
+}
+
+for arch in amd64 arm64 armel armhf i386 ppc64el riscv64 s390x; do
+    name=linkwalk-$version-linux-$arch
+    mkdir -p "$scratch/$name.unpacked"
+    tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
+    program=$scratch/$name.unpacked/$name/linkwalk
+    check "$name.tar.gz holds linkwalk, linkwalk.1, LICENSE and README.md under $name/" \
+        "[ \"\$(tar -tzf '$dir/$name.tar.gz' | sort | tr '\n' ' ')\" = '$name/LICENSE $name/README.md $name/linkwalk $name/linkwalk.1 ' ]"
+    check "$name: built for $arch" "is_for $arch '$program'"
+    check "$name: needs no library (no loader, nothing NEEDED)" \
+        "! readelf -lW '$program' | grep -q INTERP && ! readelf -dW '$program' | grep -q NEEDED"
+    check "$name: the golden output under qemu-${qemu[$arch]}" "golden_run qemu-${qemu[$arch]} '$program'"
+
+    deb=linkwalk_${version}_$arch.deb
+    dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
+    check "$deb: Architecture $arch" "[ \"\$(dpkg-deb -f '$dir/$deb' Architecture)\" = $arch ]"
+    check "$deb: its program is built for $arch" "is_for $arch '$scratch/$deb.unpacked/usr/bin/linkwalk'"
+    check "$deb: the golden output under qemu-${qemu[$arch]}, with the C library of ${triple[$arch]}" \
+        "golden_run qemu-${qemu[$arch]} -L /usr/${triple[$arch]} '$scratch/$deb.unpacked/usr/bin/linkwalk'"
+done
+
+# Nothing but the program itself in the root it runs in: no loader, no library, no /dev, no /proc.
+mkdir "$scratch/empty-root"
+cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd64/linkwalk" "$scratch/empty-root/"
+check "linkwalk-$version-linux-amd64: the golden output in an empty root holding only itself" \
+    "golden_run unshare --map-root-user chroot '$scratch/empty-root' /linkwalk"
+
+check "linkwalk-$version-win64.zip: the golden output under Wine" \
+    "bash '$here/check_windows_zip.sh' '$dir/linkwalk-$version-win64.zip' '$golden' >'$scratch/zip.log' 2>&1 || { cat '$scratch/zip.log' >&2; false; }"
+check "linkwalk-$version.wasm: the golden output under Node's WASI" \
+    "golden_run node '$here/../cmake/wasi_run.mjs' '$dir/linkwalk-$version.wasm'"
+
+check "sha256sum -c SHA256SUMS" "(cd '$dir' && sha256sum --quiet --strict -c SHA256SUMS)"
+check "SHA256SUMS names every asset but itself and the signatures" \
+    "[ \"\$(cd '$dir' && ls | grep -v -e '^SHA256SUMS\$' -e '\\.asc\$' | tr '\n' ' ')\" = \"\$(sed 's/^[0-9a-f]*  //' '$dir/SHA256SUMS' | sort | tr '\n' ' ')\" ]"
+
+# The bill of materials: each file component is an asset with the hash it has now, and every asset
+# but the bill itself, SHA256SUMS and the signatures has one.
+cat >"$scratch/bom.js" <<'EOF'
+const fs = require('node:fs');
+const [bomFile] = process.argv.slice(2);
+const bom = JSON.parse(fs.readFileSync(bomFile, 'utf8'));
+for (const c of bom.components.filter((c) => c.type === 'file')) {
+  const hash = (c.hashes || []).find((h) => h.alg === 'SHA-256');
+  console.log(`${hash ? hash.content : 'no-hash'}  ${c.name}`);
+}
+EOF
+node "$scratch/bom.js" "$dir/linkwalk-$version.cdx.json" | sort -k 2 >"$scratch/bom-sums"
+grep -v -e ' SHA256SUMS$' -e ' linkwalk-[^ ]*\.cdx\.json$' "$dir/SHA256SUMS" | sort -k 2 >"$scratch/asset-sums"
+check "the bill of materials names every asset with its SHA-256" "cmp -s '$scratch/bom-sums' '$scratch/asset-sums'"
+
+signatures=$(cd "$dir" && find . -maxdepth 1 -name '*.asc' -printf '%P\n' | sort | tr '\n' ' ')
+if [ -z "$signatures" ]; then
+    echo "skipped: the signatures: the release is not signed"
+else
+    check "signatures: SHA256SUMS.asc and linkwalk-$version.tar.gz.asc" \
+        "[ '$signatures' = 'SHA256SUMS.asc linkwalk-$version.tar.gz.asc ' ]"
+    for file in SHA256SUMS "linkwalk-$version.tar.gz"; do
+        check "gpg --verify $file.asc $file" \
+            "gpg --batch --verify '$dir/$file.asc' '$dir/$file' 2>'$scratch/gpg' || { cat '$scratch/gpg' >&2; false; }"
+    done
+fi
+exit "$status"
