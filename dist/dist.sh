@@ -59,7 +59,11 @@ step "1. what the release needs"
 [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ] ||
     die "the release is made on amd64 (Debian or a derivative), which builds its amd64 package natively"
 missing=()
-need() { command -v "$1" >/dev/null 2>&1 || missing+=("$2 (for $1)"); }
+# need COMMAND PACKAGE: notes PACKAGE as missing when COMMAND is not found (on PATH, or where
+# Debian's wine64 keeps its program).
+need() {
+    command -v "$1" >/dev/null 2>&1 || [ -x "/usr/lib/wine/$1" ] || missing+=("$2 (for $1)")
+}
 need dpkg-buildpackage dpkg-dev
 need dh debhelper
 need cmake cmake
