@@ -128,7 +128,7 @@ fi
 tarball() {
     local dir=$1 name=$2 archive=$3
     (cd "$dir" && find . -type f -printf '%P\0' | sort -z) |
-        tar --create --null --files-from=- --no-recursion --directory="$dir" --format=gnu \
+        tar --create --directory="$dir" --null --no-recursion --files-from=- --format=gnu \
             --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" --mode=go=u,go-w \
             --transform="s,^,$name/," |
         gzip -9 -n >"$archive"
@@ -137,7 +137,7 @@ tarball() {
 step "2. the source tarball"
 tree=$work/linkwalk-$version
 mkdir -p "$tree"
-tar --create --null --files-from="$work/files" --directory="$src" | tar --extract --directory="$tree"
+tar --create --directory="$src" --null --files-from="$work/files" | tar --extract --directory="$tree"
 tarball "$tree" "linkwalk-$version" "$assets/linkwalk-$version.tar.gz"
 echo "linkwalk-$version.tar.gz; the release is built from its files, in ${tree#"$src"/}"
 # The build's own checks of the source tree see the tarball's files, not a git checkout's.
