@@ -36,7 +36,7 @@ declare -A qemu=([amd64]=x86_64 [arm64]=aarch64 [armel]=arm [armhf]=arm [i386]=i
     [ppc64el]=ppc64le [riscv64]=riscv64 [s390x]=s390x)
 
 die() { echo "dist: $*" >&2; exit 1; }
-step() { echo; echo "== dist: $*"; }
+step() { echo; echo "== dist: $* ($(date -u +%T))"; }
 # logged NAME COMMAND...: runs a command with its output in build/dist-work/logs/NAME.log, and
 # shows the log's end if it fails.
 logged() {

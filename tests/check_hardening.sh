@@ -205,13 +205,14 @@ awk '/^[0-9a-f]+ <(main|make_node\(int\)|print_list\(.*)>:$/ { name = $2; next }
 # prove the size (a plain memcpy may be checked already). linkwalk may make no such call at all:
 # the check fails on one left unchecked, as a build without _FORTIFY_SOURCE would leave it. A
 # dynamic program shows both in what it imports; a static one holds the C library, which defines
-# both, so there they are read in the calls of the program's own functions.
+# both, so there they are read in the calls of the program's own functions (a call on POWER goes
+# to its callee's local entry, which objdump shows as <NAME+0x8>).
 unfortified='(v?d?printf|v?fprintf)'
 if [ -n "$static" ]; then
     check "stack protector (the program's own functions call __stack_chk_fail)" \
-        "grep -q '<__stack_chk_fail>' '$scratch/own'"
+        "grep -Eq '<__stack_chk_fail(\+0x[0-9a-f]+)?>' '$scratch/own'"
     check "every formatted print is fortified (in the program's own calls)" \
-        "! grep -Eq '<(_IO_)?$unfortified>' '$scratch/own'"
+        "! grep -Eq '<(_IO_)?$unfortified(\+0x[0-9a-f]+)?>' '$scratch/own'"
 else
     check "stack protector" \
         "readelf -sW --dyn-syms '$program' | grep -q __stack_chk_fail"
