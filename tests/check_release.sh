@@ -34,15 +34,15 @@ declare -A triple=([amd64]=x86_64-linux-gnu [arm64]=aarch64-linux-gnu [armel]=ar
 declare -A qemu=([amd64]=x86_64 [arm64]=aarch64 [armel]=arm [armhf]=arm [i386]=i386
     [ppc64el]=ppc64le [riscv64]=riscv64 [s390x]=s390x)
 # The ELF machine and class readelf names for each, and armhf's and armel's float ABI.
-declare -A machine=([amd64]='X86-64/ELF64' [arm64]='AArch64/ELF64' [armel]='ARM/ELF32'
-    [armhf]='ARM/ELF32' [i386]='Intel 80386/ELF32' [ppc64el]='PowerPC64/ELF64'
-    [riscv64]='RISC-V/ELF64' [s390x]='IBM S/390/ELF64')
+declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|ELF32'
+    [armhf]='ARM|ELF32' [i386]='Intel 80386|ELF32' [ppc64el]='PowerPC64|ELF64'
+    [riscv64]='RISC-V|ELF64' [s390x]='IBM S/390|ELF64')
 # shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
 # is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
 is_for() {
     local header
     header=$(readelf -hW "$2") || return 1
-    grep -q "Machine: *${machine[$1]%/*}\$" <<<"$header" && grep -q "Class: *${machine[$1]#*/}\$" <<<"$header" &&
+    grep -q "Machine: *${machine[$1]%|*}\$" <<<"$header" && grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
         case $1 in
         armhf) grep -q 'hard-float ABI' <<<"$header" ;;
         armel) grep -q 'soft-float ABI' <<<"$header" ;;
