@@ -95,7 +95,8 @@ bool print_list(const Node* head, std::FILE* out) {
     // costs far less than formatting each one through printf. Each byte of it is written before
     // it is handed on, so it is not zeroed first, not even where the build zeroes every automatic
     // variable (-ftrivial-auto-var-init=zero), which would cost each call 704 bytes of stores.
-    LINKWALK_UNINITIALIZED std::array<char, 64 * field_width> buffer;  // NOLINT(*-member-init): see above
+    // NOLINTNEXTLINE(*-member-init): see above
+    LINKWALK_UNINITIALIZED std::array<char, 64 * field_width> buffer;
     std::size_t used = 0;
     for (const Node* node = head; node != nullptr; node = node->next) {
         if (used == buffer.size()) {
