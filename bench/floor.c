@@ -9,13 +9,13 @@ static const char text[] =
     "Example links are being created. Data will be 10 20 30 and 40.\n"
     "The list is printing out.\n"
     "         10         20         30         40\n"
-    "A node containing 15 is being inserted between 10 and 20, and a 25 is being inserted between 20 and 30.\n"
+    "A node containing 15 is being inserted between 10 and 20, and a 25 is being inserted between "
+    "20 and 30.\n"
     "\n"
     "The list is printing out.\n"
     "         10         15         20         25         30         40\n"
     "The program is terminating normally.\n";
 
-int main(void)
-{
+int main(void) {
     return write(STDOUT_FILENO, text, sizeof text - 1) == (ssize_t)(sizeof text - 1) ? 0 : 1;
 }

@@ -10,12 +10,11 @@
 
 struct node {
     int value;
-    struct node *next;
+    struct node* next;
 };
 
-static struct node *make_node(int value)
-{
-    struct node *node = malloc(sizeof *node);
+static struct node* make_node(int value) {
+    struct node* node = malloc(sizeof *node);
     if (node == NULL) {
         fflush(stdout);
         fputs("\nraised STORAGE_ERROR : heap exhausted\n", stderr);
@@ -26,22 +25,19 @@ static struct node *make_node(int value)
     return node;
 }
 
-static void insert_after(struct node *at, struct node *node)
-{
+static void insert_after(struct node* at, struct node* node) {
     node->next = at->next;
     at->next = node;
 }
 
-static void print_list(const struct node *node)
-{
+static void print_list(const struct node* node) {
     for (; node != NULL; node = node->next)
         printf("%11d", node->value);
     puts("");
 }
 
-int main(void)
-{
-    struct node *head;
+int main(void) {
+    struct node* head;
 
     puts("Program beginning.");
     puts("Example links are being created. Data will be 10 20 30 and 40.");
@@ -51,8 +47,9 @@ int main(void)
     head->next->next->next = make_node(40);
     puts("The list is printing out.");
     print_list(head);
-    puts("A node containing 15 is being inserted between 10 and 20, "
-         "and a 25 is being inserted between 20 and 30.");
+    puts(
+        "A node containing 15 is being inserted between 10 and 20, "
+        "and a 25 is being inserted between 20 and 30.");
     insert_after(head, make_node(15));
     insert_after(head->next->next, make_node(25));
     puts("");

@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
     const unsigned long length = argc == 4 ? std::strtoul(argv[3], &end, 10) : 0;
     if (write == nullptr || !values_named(argv[2], values) || end == argv[3] || *end != '\0' ||
         length == 0) {
-        std::fprintf(stderr, "usage: print_list_instructions print_list|to_chars_loop|printf_loop "
-                             "mixed|random|two_digit NODES\n");
+        std::fprintf(stderr,
+                     "usage: print_list_instructions print_list|to_chars_loop|printf_loop "
+                     "mixed|random|two_digit NODES\n");
         return 2;
     }
     const Node* const head = test_list(values, length);

@@ -142,8 +142,9 @@ int main() {
 
     write_line("The list is printing out.");
     write_list(head);
-    write_line("A node containing 15 is being inserted between 10 and 20, "
-               "and a 25 is being inserted between 20 and 30.");
+    write_line(
+        "A node containing 15 is being inserted between 10 and 20, "
+        "and a 25 is being inserted between 20 and 30.");
     insert_after(*head, *make_node(15));
     // The third node is found by its place along the links, not by its value (20).
     insert_after(*head->next->next, *make_node(25));

@@ -27,10 +27,9 @@ constexpr std::size_t field_width = 11;
 
 // The 100 two-digit pairs, "00" to "99" in order: the pair for n starts at 2 * n. With it a field
 // takes its digits two per step, one division by 100 and one two-byte copy for each pair, where
-// one digit per step takes a division by 10 for each digit. Measured by bench/ (callgrind), on
-// random 32-bit values a field costs 81 instructions this way against 153 one digit at a time
-// and 155 by std::to_chars, which also counts the digits before it writes them; on two-digit
-// values, 29 against 48.
+// one digit per step takes a division by 10 for each digit. It costs fewer instructions than one
+// digit at a time and than std::to_chars, which also counts the digits before it writes them:
+// docs/performance.md has the figures, measured by bench/ (callgrind).
 constexpr std::string_view digit_pairs =
     "00010203040506070809"
     "10111213141516171819"
@@ -45,8 +44,8 @@ constexpr std::string_view digit_pairs =
 
 // Writes the two digits of number, which is below 100, at destination. A copy of two bytes, which
 // the compiler makes one move: memcpy would be checked at every pair where fortification reaches
-// level 3, as it cannot know the room left at destination (a field cost 321 instructions so, on
-// random values, against 81), and the table's operator[] where the library checks bounds.
+// level 3, as it cannot know the room left at destination (docs/performance.md has what that
+// cost), and the table's operator[] where the library checks bounds.
 void write_pair(std::uint32_t number, char* destination) {
     std::copy_n(digit_pairs.data() + 2 * std::size_t{number}, 2, destination);
 }
@@ -95,7 +94,8 @@ bool print_list(const Node* head, std::FILE* out) {
     // costs far less than formatting each one through printf. Each byte of it is written before
     // it is handed on, so it is not zeroed first, not even where the build zeroes every automatic
     // variable (-ftrivial-auto-var-init=zero), which would cost each call 704 bytes of stores.
-    LINKWALK_UNINITIALIZED std::array<char, 64 * field_width> buffer;  // NOLINT(*-member-init): see above
+    // NOLINTNEXTLINE(*-member-init): see above
+    LINKWALK_UNINITIALIZED std::array<char, 64 * field_width> buffer;
     std::size_t used = 0;
     for (const Node* node = head; node != nullptr; node = node->next) {
         if (used == buffer.size()) {

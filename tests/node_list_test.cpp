@@ -101,7 +101,9 @@ TEST_F(ListTest, PrintListWritesElevenColumnFields) {
         {"zero", {0}, "          0"},
         {"most negative fills every column", {lowest}, "-2147483648"},
         {"largest keeps one leading space", {highest}, " 2147483647"},
-        {"four nodes, no line end", {10, 20, 30, 40}, "         10         20         30         40"},
+        {"four nodes, no line end",
+         {10, 20, 30, 40},
+         "         10         20         30         40"},
         {"mixed lengths and signs", {7, -123456, 99999}, "          7    -123456      99999"},
     };
     for (const auto& c : cases) {
@@ -153,7 +155,8 @@ TEST_F(ListTest, PrintListSaysWhenAWriteFails) {
     std::FILE* const made = std::fopen(path, "wb");
     ASSERT_NE(made, nullptr);
     std::fclose(made);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path, "rb"), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path, "rb"),
+                                                                 &std::fclose);
     ASSERT_NE(stream, nullptr);
     for (const std::size_t length : {std::size_t{2}, std::size_t{1000}}) {
         SCOPED_TRACE(length);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Checks that every C and C++ file of the project is as clang-format (.clang-format, the house
+# style) would write it: prints what it would change in each file that differs, and fails if any
+# does. Nothing is rewritten; `clang-format -i FILE...` does that.
+# Usage: check_format.sh SOURCE-DIR [CLANG-FORMAT]
+#   CLANG-FORMAT  the clang-format to run (default: clang-format); the style is held by Debian
+#                 12's clang-format 14, and another version may break some lines otherwise
+set -u
+export LC_ALL=C
+source_dir=${1:?usage: check_format.sh SOURCE-DIR [CLANG-FORMAT]} clang_format=${2:-clang-format}
+cd "$source_dir" || exit 1
+command -v "$clang_format" >/dev/null || {
+    echo "FAIL: $clang_format is not on PATH (Debian: clang-format)" >&2
+    exit 1
+}
+# The files git tracks, or every such file of the folder where it is not a git work tree (an
+# unpacked source package).
+pattern='\.(c|h|cpp|hpp)$'
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files | grep -E "$pattern")
+else
+    mapfile -t files < <(find . -path ./build -prune -o -type f -print | sed 's|^\./||' |
+        grep -E "$pattern" | grep -v '^debian/' | sort)
+fi
+[ "${#files[@]}" -gt 0 ] || { echo "FAIL: no C or C++ file found in $source_dir" >&2; exit 1; }
+status=0
+for file in "${files[@]}"; do
+    formatted=$("$clang_format" --style=file "$file") || { echo "FAIL: $clang_format failed on $file" >&2; exit 1; }
+    if ! diff -u --label "$file" --label "$file, formatted" "$file" - <<<"$formatted"; then
+        status=1
+    fi
+done
+version=$("$clang_format" --version)
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: the files above are not in the house style ($version); clang-format -i FILE... formats them" >&2
+    exit 1
+fi
+echo "${#files[@]} C and C++ files in the house style ($version)"

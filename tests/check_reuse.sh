@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Runs reuse lint on the project: every file must name its copyright holder and its licence, in
+# its own SPDX lines or in REUSE.toml. REUSE.toml is read by reuse 4 and later only; an older reuse
+# (Debian 12 has 1.1) would report every file that REUSE.toml covers as unlicensed, so this
+# machine's reuse is run only where it reads REUSE.toml, and is otherwise reported as too old.
+#
+# Usage: check_reuse.sh SOURCE-DIR [SUITE]
+#   SUITE  run the reuse of that Debian suite (trixie, ...), in the day's minimal root of it with
+#          reuse installed (minimal_root.sh makes and keeps it), on a copy of the files git tracks;
+#          without it, this machine's reuse, where it is new enough
+# With SUITE it must run as root, with mmdebstrap and unshare. Without it, a reuse too old for
+# REUSE.toml ends the check with status 77, which ctest counts as skipped, after saying why.
+set -u
+export LC_ALL=C
+
+# Inside the mount namespace: mounts /proc in the root and runs reuse lint there on the copy.
+if [ "${1:-}" = --in-namespace ]; then
+    root=$2
+    mount -t proc proc "$root/proc" || exit 1
+    exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        sh -c 'cd /source && reuse --version | head -n 1 && reuse lint'
+fi
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+source_dir=${1:?usage: check_reuse.sh SOURCE-DIR [SUITE]} suite=${2:-}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+if [ -z "$suite" ]; then
+    command -v reuse >/dev/null || fail "reuse is not on PATH (Debian: reuse, 4 or later, as in Debian 13)"
+    # reuse 1 says "reuse 1.1.2", reuse 5 "reuse, version 5.0.2".
+    version=$(reuse --version | head -n 1 | grep -Eo '[0-9]+(\.[0-9]+)+' | head -n 1)
+    if [ "${version%%.*}" -lt 4 ] 2>/dev/null; then
+        echo "skipped: reuse $version reads .reuse/dep5 but not REUSE.toml, which needs reuse 4 or later (Debian 13's reuse);" \
+            "as root, bash tests/check_reuse.sh . trixie runs Debian 13's, as CI does"
+        exit 77
+    fi
+    [ -n "$version" ] || fail "reuse --version does not say which version it is"
+    cd "$source_dir" && reuse lint
+    exit
+fi
+
+[ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
+for tool in mmdebstrap unshare chroot tar git; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar, git)"
+done
+scratch=$(mktemp -d)
+# /proc is mounted only in the namespace; were a mount left, removing the folder would reach
+# through it, so then it is kept.
+trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
+# shellcheck source=minimal_root.sh
+. "$(dirname "$self")/minimal_root.sh"
+base=$(minimal_root "$suite" "$scratch" reuse) || fail "mmdebstrap could not make the root"
+root=$scratch/root
+mkdir "$root" || exit 1
+tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+# The files git tracks, as a clone has them: what is built or left in the work tree is no part
+# of the project.
+mkdir "$root/source" || exit 1
+(cd "$source_dir" && git ls-files -z | tar --null -T - -cf -) | tar -C "$root/source" -xf - ||
+    fail "the source could not be copied in"
+echo "-- $(date +%T) reuse lint of $suite, in $base"
+exec unshare --mount --propagation private bash "$self" --in-namespace "$root"

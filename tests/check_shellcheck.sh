@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Runs shellcheck over every shell script of the project, the autopkgtest tests and CI's own
+# included: any finding, even a note, fails. It reads .shellcheckrc at the top of the source.
+# Usage: check_shellcheck.sh SOURCE-DIR
+set -u
+export LC_ALL=C
+source_dir=${1:?usage: check_shellcheck.sh SOURCE-DIR}
+cd "$source_dir" || exit 1
+command -v shellcheck >/dev/null || { echo "FAIL: shellcheck is not on PATH (Debian: shellcheck)" >&2; exit 1; }
+# The scripts git tracks, or, where the folder is not a git work tree (an unpacked source
+# package), every such file of it.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t scripts < <(git ls-files -- '*.sh' .ci/run 'debian/tests/*' ':!debian/tests/control')
+else
+    mapfile -t scripts < <(find . -path ./build -prune -o -type f \( -name '*.sh' -o -path ./.ci/run \
+        -o -path './debian/tests/*' \) ! -path ./debian/tests/control -print | sed 's|^\./||' | sort)
+fi
+[ "${#scripts[@]}" -gt 0 ] || { echo "FAIL: no shell script found in $source_dir" >&2; exit 1; }
+shellcheck "${scripts[@]}" && echo "shellcheck: no finding in ${#scripts[@]} scripts"
