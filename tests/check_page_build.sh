@@ -9,7 +9,7 @@
 # Usage: check_page_build.sh NODE PAGE-BUILDER NODE-MODULES MODULE PAGE SOURCE-DIR BINARY-DIR
 set -u
 export LC_ALL=C
-node=$1 builder=$2 modules=$3 module=$4 page=$5 source_dir=$6 binary_dir=$7
+node=$1 builder=$(realpath "$2") modules=$(realpath "$3") module=$4 page=$5 source_dir=$6 binary_dir=$7
 fail() { echo "FAIL: $*" >&2; status=1; }
 status=0
 
