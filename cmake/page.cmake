@@ -15,7 +15,7 @@ else()
     set(page_default AUTO)
 endif()
 set(LINKWALK_PAGE ${page_default} CACHE STRING
-    "Build linkwalk.html, the page that runs the module in a browser: AUTO (where npm is), ON or OFF")
+    "Build linkwalk.html, the page that runs the module in a browser: AUTO (where npm is), ON, OFF")
 set_property(CACHE LINKWALK_PAGE PROPERTY STRINGS AUTO ON OFF)
 if(NOT LINKWALK_PAGE MATCHES "^(AUTO|ON|OFF)$")
     message(FATAL_ERROR "LINKWALK_PAGE is AUTO, ON or OFF, not ${LINKWALK_PAGE}")
@@ -28,11 +28,14 @@ if(LINKWALK_PAGE STREQUAL "OFF")
 endif()
 find_program(LINKWALK_NPM npm DOC "npm, which installs what builds linkwalk.html")
 if(NOT LINKWALK_NPM OR NOT LINKWALK_NODE)
-    set(why "linkwalk.html, the page that runs the module in a browser, needs Node.js and npm (Debian: nodejs npm)")
+    set(why "linkwalk.html, the page that runs the module in a browser, needs Node.js and npm "
+        "(Debian: nodejs npm)")
+    string(CONCAT why ${why})
     if(LINKWALK_PAGE STREQUAL "ON")
         message(FATAL_ERROR "${why}; install them, or configure with -DLINKWALK_PAGE=OFF")
     endif()
-    message(STATUS "${why}, which are not here: the page is not built (-DLINKWALK_PAGE=OFF says so quietly)")
+    message(STATUS "${why}, which are not here: the page is not built "
+        "(-DLINKWALK_PAGE=OFF leaves it out quietly)")
     return()
 endif()
 set(LINKWALK_PAGE_BUILT ON)
@@ -42,8 +45,8 @@ set(web ${PROJECT_SOURCE_DIR}/web)
 add_custom_command(OUTPUT ${page_npm}/node_modules/.package-lock.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${page_npm}
     COMMAND ${CMAKE_COMMAND} -E copy ${web}/package.json ${web}/package-lock.json ${page_npm}
-    COMMAND ${LINKWALK_NPM} ci --prefer-offline --ignore-scripts --no-audit --no-fund --loglevel=error
-        --prefix ${page_npm}
+    COMMAND ${LINKWALK_NPM} ci --prefer-offline --ignore-scripts --no-audit --no-fund
+        --loglevel=error --prefix ${page_npm}
     DEPENDS ${web}/package.json ${web}/package-lock.json
     COMMENT "Installing the page's npm packages (npm ci, from the cache where it holds them)"
     VERBATIM)
@@ -53,7 +56,8 @@ add_custom_command(OUTPUT linkwalk.page.wasm
     DEPENDS linkwalk
     VERBATIM)
 add_custom_command(OUTPUT linkwalk.html
-    COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules linkwalk.page.wasm linkwalk.html
+    COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules linkwalk.page.wasm
+        linkwalk.html
     DEPENDS ${page_npm}/node_modules/.package-lock.json linkwalk.page.wasm ${web}/build.mjs
         ${web}/linkwalk.html ${web}/linkwalk.js ${web}/linkwalk.css
     COMMENT "Building linkwalk.html"

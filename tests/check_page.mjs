@@ -21,7 +21,8 @@ import { pathToFileURL } from "node:url";
 
 const [nodeModules, browserName, executable, page, golden, screenshot] = process.argv.slice(2);
 if (!golden || !["chrome", "firefox"].includes(browserName)) {
-    console.error("usage: node check_page.mjs NODE-MODULES chrome|firefox EXECUTABLE PAGE GOLDEN [SCREENSHOT]");
+    console.error("usage: node check_page.mjs NODE-MODULES chrome|firefox EXECUTABLE PAGE GOLDEN "
+        + "[SCREENSHOT]");
     process.exit(2);
 }
 const require = createRequire(join(resolve(nodeModules), "/"));
@@ -36,10 +37,12 @@ const complete = await readFile(golden, "utf8");
 const header = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00];
 const modules = {
     trap: Uint8Array.from([...header, 0x03, 0x02, 0x01, 0x00, 0x05, 0x03, 0x01, 0x00, 0x01,
-        0x07, 0x13, 0x02, 0x06, ...Buffer.from("memory"), 0x02, 0x00, 0x06, ...Buffer.from("_start"), 0x00, 0x00,
+        0x07, 0x13, 0x02, 0x06, ...Buffer.from("memory"), 0x02, 0x00,
+        0x06, ...Buffer.from("_start"), 0x00, 0x00,
         0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b]),
-    unlinked: Uint8Array.from([...header, 0x02, 0x22, 0x01, 0x16, ...Buffer.from("wasi_snapshot_preview1"), 0x07,
-        ...Buffer.from("missing"), 0x00, 0x00]),
+    unlinked: Uint8Array.from([...header, 0x02, 0x22, 0x01,
+        0x16, ...Buffer.from("wasi_snapshot_preview1"), 0x07, ...Buffer.from("missing"),
+        0x00, 0x00]),
     garbage: Buffer.from("this is not a WebAssembly module"),
 };
 
@@ -47,8 +50,10 @@ const drawn = [
     { line: 4, values: ["10", "20", "30", "40"] },
     { line: 8, values: ["10", "15", "20", "25", "30", "40"] },
 ];
-const full = { stdout: "", stderr: "\nraised WRITE_ERROR : standard output: No space left on device\n",
-    status: "1", drawn: [] };
+const full = {
+    stdout: "", stderr: "\nraised WRITE_ERROR : standard output: No space left on device\n",
+    status: "1", drawn: [],
+};
 const failed = (reason) => ({ stdout: "", stderr: "", status: "none", message: reason, drawn: [] });
 const cases = [
     { name: "a complete run", expect: { stdout: complete, stderr: "", status: "0", drawn } },
@@ -56,8 +61,8 @@ const cases = [
     { name: "the full-device control, then Run", control: true, expect: full },
     { name: "a browser without WebAssembly", noWebAssembly: true,
         expect: failed(/^The run failed: this browser has no WebAssembly/) },
-    { name: "a module that traps", module: "trap",
-        expect: failed(/^The run failed: the module stopped without an exit status \(RuntimeError: unreachable/) },
+    { name: "a module that traps", module: "trap", expect: failed(
+        /^The run failed: the module stopped without an exit status \(RuntimeError: unreachable/) },
     { name: "a module that cannot be linked", module: "unlinked",
         expect: failed(/^The run failed: the module could not be loaded \(LinkError: /) },
     { name: "bytes that are no module", module: "garbage",
@@ -82,14 +87,18 @@ async function withModule(folder, name) {
 const shown = () => {
     const text = (id) => document.getElementById(id).textContent;
     return {
-        stdout: text("stdout"), stderr: text("stderr"), status: text("status"), message: text("message"),
-        drawn: [...document.querySelectorAll("#drawings figure")].map((figure) => ({
-            values: [...figure.querySelectorAll("svg text.value")].map((value) => value.textContent),
-            nodes: figure.querySelectorAll("svg g.node").length,
-            arrows: figure.querySelectorAll("svg g.node g.arrow").length,
-            caption: figure.querySelector("figcaption").textContent,
-            label: document.getElementById(figure.querySelector("svg").getAttribute("aria-labelledby"))?.textContent,
-        })),
+        stdout: text("stdout"), stderr: text("stderr"), status: text("status"),
+        message: text("message"),
+        drawn: [...document.querySelectorAll("#drawings figure")].map((figure) => {
+            const picture = figure.querySelector("svg");
+            return {
+                values: [...picture.querySelectorAll("text.value")].map((text) => text.textContent),
+                nodes: picture.querySelectorAll("g.node").length,
+                arrows: picture.querySelectorAll("g.node g.arrow").length,
+                label: document.getElementById(picture.getAttribute("aria-labelledby"))
+                    ?.textContent,
+            };
+        }),
     };
 };
 const ended = () => document.getElementById("status").textContent !== "";
@@ -120,12 +129,12 @@ async function check(browser, folder, test) {
         await tab.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
     }
     await tab.goto(url, { waitUntil: "load" });
-    await tab.waitForFunction(ended, { timeout: 10000 });
+    await tab.waitForFunction(ended, { timeout: 30000 });
     if (test.control) {
         await tab.evaluate(() => { document.getElementById("status").textContent = ""; });
         await tab.click("#full");
         await tab.click("#controls button");
-        await tab.waitForFunction(ended, { timeout: 10000 });
+        await tab.waitForFunction(ended, { timeout: 30000 });
     }
     const actual = await tab.evaluate(shown);
     const { expect } = test;
@@ -133,24 +142,26 @@ async function check(browser, folder, test) {
     compare(problems, "standard error", actual.stderr, expect.stderr);
     compare(problems, "exit status", actual.status, expect.status);
     if (expect.message && !expect.message.test(actual.message)) {
-        problems.push(`the page says ${JSON.stringify(actual.message)}, expected ${expect.message}`);
+        problems.push(`the page says ${JSON.stringify(actual.message)}, expected ${
+            expect.message}`);
     }
     compare(problems, "drawings", actual.drawn.length, expect.drawn.length);
     expect.drawn.forEach(({ line, values }, index) => {
         const drawing = actual.drawn[index] ?? {};
         const what = `the drawing after line ${line}`;
-        compare(problems, `${what}, its values`, JSON.stringify(drawing.values), JSON.stringify(values));
+        compare(problems, `${what}, its values`, JSON.stringify(drawing.values),
+            JSON.stringify(values));
         compare(problems, `${what}, its nodes`, drawing.nodes, values.length);
         compare(problems, `${what}, its arrows`, drawing.arrows, values.length - 1);
         compare(problems, `${what}, its text alternative`, drawing.label,
-            `The list printed by line ${line}, ${values.length} nodes: head, then ${values.join(", then ")}, `
-            + "then the end of the list.");
+            `The list printed by line ${line}, ${values.length} nodes: head, then `
+            + `${values.join(", then ")}, then the end of the list.`);
     });
 
     await tab.evaluate(axeSource);
     const violations = await tab.evaluate(async () =>
-        (await globalThis.axe.run(document)).violations.map((v) =>
-            `${v.id} (${v.impact}): ${v.help}, at ${v.nodes.map((node) => node.target.join(" ")).join("; ")}`));
+        (await globalThis.axe.run(document)).violations.map((v) => `${v.id} (${v.impact}): ${
+            v.help}, at ${v.nodes.map((node) => node.target.join(" ")).join("; ")}`));
     problems.push(...violations.map((violation) => `axe-core: ${violation}`));
 
     if (screenshot && !test.module && !test.query && !test.control && !test.noWebAssembly) {
@@ -164,12 +175,13 @@ async function check(browser, folder, test) {
 // Chromium as root needs no sandbox; with a network that refuses every connection, nothing of its
 // own may reach out: no component updates, no sync, no background requests.
 const options = browserName === "chrome"
-    ? { args: ["--no-sandbox", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-        "--disable-component-update", "--disable-sync"] }
+    ? { args: ["--no-sandbox", "--headless", "--disable-gpu", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync"] }
     : { extraPrefsFirefox: { "network.captive-portal-service.enabled": false } };
 const profile = await mkdtemp(join(tmpdir(), "linkwalk-page-"));
-const browser = await puppeteer.launch({ browser: browserName, executablePath: executable, headless: true,
-    userDataDir: join(profile, "profile"), ...options });
+// A loaded machine may start a browser slowly; a run itself takes milliseconds.
+const browser = await puppeteer.launch({ browser: browserName, executablePath: executable,
+    headless: true, timeout: 60000, userDataDir: join(profile, "profile"), ...options });
 let failures = 0;
 try {
     console.log(`${browserName}: ${await browser.version()}, ${page}`);

@@ -9,7 +9,8 @@
 # Usage: check_page_build.sh NODE PAGE-BUILDER NODE-MODULES MODULE PAGE SOURCE-DIR BINARY-DIR
 set -u
 export LC_ALL=C
-node=$1 builder=$(realpath "$2") modules=$(realpath "$3") module=$4 page=$5 source_dir=$6 binary_dir=$7
+node=$1 builder=$(realpath "$2") modules=$(realpath "$3") module=$4 page=$5
+source_dir=$6 binary_dir=$7
 fail() { echo "FAIL: $*" >&2; status=1; }
 status=0
 
@@ -20,7 +21,8 @@ else
     echo "$page: $size bytes, within 64 KiB"
 fi
 # The module, base64, is the page's data block: byte for byte the stripped one.
-embedded=$(sed -n 's|.*<script type="application/wasm" id="module">\([^<]*\)</script>.*|\1|p' "$page")
+block='<script type="application/wasm" id="module">'
+embedded=$(sed -n "s|.*$block\\([^<]*\\)</script>.*|\\1|p" "$page")
 if [ "$embedded" != "$(base64 -w 0 "$module")" ]; then
     fail "the page does not hold $module as it is"
 fi

@@ -25,21 +25,23 @@ const esbuild = createRequire(join(resolve(nodeModules), "/"))("esbuild");
 
 // The script and its WASI layer, as one module. Minified, it keeps no comment and names no path.
 const script = (await esbuild.build({
-    entryPoints: [join(source, "linkwalk.js")], absWorkingDir: source, nodePaths: [resolve(nodeModules)],
+    entryPoints: [join(source, "linkwalk.js")], absWorkingDir: source,
+    nodePaths: [resolve(nodeModules)],
     bundle: true, format: "esm", minify: true, legalComments: "none", charset: "utf8",
     target: ["es2020"], write: false, logLevel: "warning",
 })).outputFiles[0].text.trim();
 const style = (await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"),
     { loader: "css", minify: true, legalComments: "none", charset: "utf8" })).code.trim();
 if (/<\/(script|style)/i.test(script + style)) {
-    throw new Error("the script or the style holds a closing tag, which would end its element early");
+    throw new Error("the script or the style holds a closing tag, which would end it early");
 }
 
 // The WASI layer's licence asks for its notice in every copy: the page says whose it is.
 const shim = join(resolve(nodeModules), "@bjorn3/browser_wasi_shim");
 const { version, license } = JSON.parse(await readFile(join(shim, "package.json"), "utf8"));
-const notice = `<!-- The script holds @bjorn3/browser_wasi_shim ${version} (${license}), whose MIT licence reads:\n\n`
-    + `${(await readFile(join(shim, "LICENSE-MIT"), "utf8")).replaceAll("--", "- -").trim()}\n-->\n`;
+const licence = (await readFile(join(shim, "LICENSE-MIT"), "utf8")).replaceAll("--", "- -").trim();
+const notice = `<!-- The script holds @bjorn3/browser_wasi_shim ${version} (${license}), `
+    + `whose MIT licence reads:\n\n${licence}\n-->\n`;
 
 const hash = (text) => `sha256-${createHash("sha256").update(text, "utf8").digest("base64")}`;
 const parts = {

@@ -65,7 +65,8 @@ function arrow(x1, y1, x2, y2) {
     const [dx, dy] = [(x2 - x1) / length, (y2 - y1) / length];
     const [bx, by] = [x2 - 8 * dx, y2 - 8 * dy];
     group.append(svg("line", { x1, y1, x2: bx, y2: by }));
-    group.append(svg("polygon", { points: `${x2},${y2} ${bx - 4 * dy},${by + 4 * dx} ${bx + 4 * dy},${by - 4 * dx}` }));
+    const points = `${x2},${y2} ${bx - 4 * dy},${by + 4 * dx} ${bx + 4 * dy},${by - 4 * dx}`;
+    group.append(svg("polygon", { points }));
     return group;
 }
 
@@ -82,8 +83,8 @@ function drawList(values, lineNumber) {
     const figure = document.createElement("figure");
     const caption = document.createElement("figcaption");
     caption.id = `drawing-${lineNumber}`;
-    caption.textContent = `The list printed by line ${lineNumber}, ${values.length} nodes: head, then `
-        + `${values.join(", then ")}, then the end of the list.`;
+    caption.textContent = `The list printed by line ${lineNumber}, ${values.length} nodes: `
+        + `head, then ${values.join(", then ")}, then the end of the list.`;
     const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
         "aria-labelledby": caption.id, class: "list" });
     picture.append(svg("text", { x: 10, y: 12, class: "head" }, "head"));
@@ -150,7 +151,8 @@ class Screen {
     // The run's end: its exit status, or none and why.
     exited(code) {
         this.status.textContent = String(code);
-        this.message.textContent = code === 0 ? "The run completed." : "The run stopped on a failure, reported on standard error.";
+        this.message.textContent = code === 0 ? "The run completed."
+            : "The run stopped on a failure, reported on standard error.";
     }
 
     failed(reason) {
@@ -178,10 +180,12 @@ async function run(stdoutFull) {
     let instance;
     const onOutput = (bytes) => screen.output(bytes);
     const stdout = stdoutFull ? new FullDevice(onOutput) : new ConsoleStdout(onOutput);
-    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, new ConsoleStdout((bytes) => screen.error(bytes))]);
+    const stderr = new ConsoleStdout((bytes) => screen.error(bytes));
+    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr]);
     try {
         const module = await WebAssembly.compile(moduleBytes());
-        instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: shim.wasiImport });
+        const imports = { wasi_snapshot_preview1: shim.wasiImport };
+        instance = await WebAssembly.instantiate(module, imports);
     } catch (error) {
         screen.failed(`the module could not be loaded (${error.name}: ${error.message}).`);
         return;
