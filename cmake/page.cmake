@@ -21,7 +21,8 @@ if(NOT LINKWALK_PAGE MATCHES "^(AUTO|ON|OFF)$")
     message(FATAL_ERROR "LINKWALK_PAGE is AUTO, ON or OFF, not ${LINKWALK_PAGE}")
 endif()
 
-set(LINKWALK_PAGE_BUILT OFF)
+# Why the page is not built, for the tests that are skipped without it; empty when it is.
+set(LINKWALK_PAGE_NOT_BUILT "LINKWALK_PAGE is OFF")
 if(LINKWALK_PAGE STREQUAL "OFF")
     message(STATUS "linkwalk.html is not built: LINKWALK_PAGE is OFF")
     return()
@@ -36,9 +37,10 @@ if(NOT LINKWALK_NPM OR NOT LINKWALK_NODE)
     endif()
     message(STATUS "${why}, which are not here: the page is not built "
         "(-DLINKWALK_PAGE=OFF leaves it out quietly)")
+    set(LINKWALK_PAGE_NOT_BUILT "npm or Node.js is not here (Debian: npm nodejs)")
     return()
 endif()
-set(LINKWALK_PAGE_BUILT ON)
+set(LINKWALK_PAGE_NOT_BUILT "")
 
 set(page_npm ${CMAKE_BINARY_DIR}/page-npm)
 set(web ${PROJECT_SOURCE_DIR}/web)
