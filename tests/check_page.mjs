@@ -186,8 +186,10 @@ let failures = 0;
 try {
     console.log(`${browserName}: ${await browser.version()}, ${page}`);
     for (const test of cases) {
+        const started = performance.now();
         const problems = await check(browser, profile, test);
-        console.log(`${problems.length === 0 ? "ok  " : "FAIL"} ${test.name}`);
+        const took = ((performance.now() - started) / 1000).toFixed(2);
+        console.log(`${problems.length === 0 ? "ok  " : "FAIL"} ${test.name} (${took} s)`);
         for (const problem of problems) {
             console.log(`       ${problem}`);
         }
