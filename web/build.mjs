@@ -44,12 +44,12 @@ const notice = `<!-- The script holds @bjorn3/browser_wasi_shim ${version} (${li
     + `whose MIT licence reads:\n\n${licence}\n-->\n`;
 
 const hash = (text) => `sha256-${createHash("sha256").update(text, "utf8").digest("base64")}`;
-const parts = {
+const pieces = {
     "style": style, "script": script, "module": (await readFile(module)).toString("base64"),
     "style-hash": hash(style), "script-hash": hash(script),
 };
 let page = await readFile(join(source, "linkwalk.html"), "utf8");
-for (const [name, text] of Object.entries(parts)) {
+for (const [name, text] of Object.entries(pieces)) {
     const mark = `{{${name}}}`;
     if (page.split(mark).length !== 2) {
         throw new Error(`linkwalk.html must hold ${mark} once`);
