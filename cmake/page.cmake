@@ -1,0 +1,67 @@
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# linkwalk.html, the page that runs the WASI module in a browser: web/linkwalk.html with its style,
+# its script bundled with browser_wasi_shim by esbuild, and the stripped module put in, by
+# web/build.mjs. The two npm packages are installed with npm ci, as web/package-lock.json pins them,
+# into the build folder; --prefer-offline takes them from npm's cache where it holds them, so a
+# build needs no network once the cache does.
+#
+# LINKWALK_PAGE: AUTO builds the page where npm is found and says why not where it is missing; ON
+# needs it, and its browser tests too; OFF leaves it out. Its default is the environment's
+# LINKWALK_PAGE, or else AUTO.
+if(DEFINED ENV{LINKWALK_PAGE})
+    set(page_default $ENV{LINKWALK_PAGE})
+else()
+    set(page_default AUTO)
+endif()
+set(LINKWALK_PAGE ${page_default} CACHE STRING
+    "Build linkwalk.html, the page that runs the module in a browser: AUTO (where npm is), ON, OFF")
+set_property(CACHE LINKWALK_PAGE PROPERTY STRINGS AUTO ON OFF)
+if(NOT LINKWALK_PAGE MATCHES "^(AUTO|ON|OFF)$")
+    message(FATAL_ERROR "LINKWALK_PAGE is AUTO, ON or OFF, not ${LINKWALK_PAGE}")
+endif()
+
+# Why the page is not built, for the tests that are skipped without it; empty when it is.
+set(LINKWALK_PAGE_NOT_BUILT "LINKWALK_PAGE is OFF")
+if(LINKWALK_PAGE STREQUAL "OFF")
+    message(STATUS "linkwalk.html is not built: LINKWALK_PAGE is OFF")
+    return()
+endif()
+find_program(LINKWALK_NPM npm DOC "npm, which installs what builds linkwalk.html")
+if(NOT LINKWALK_NPM OR NOT LINKWALK_NODE)
+    set(why "linkwalk.html, the page that runs the module in a browser, needs Node.js and npm "
+        "(Debian: nodejs npm)")
+    string(CONCAT why ${why})
+    if(LINKWALK_PAGE STREQUAL "ON")
+        message(FATAL_ERROR "${why}; install them, or configure with -DLINKWALK_PAGE=OFF")
+    endif()
+    message(STATUS "${why}, which are not here: the page is not built "
+        "(-DLINKWALK_PAGE=OFF leaves it out quietly)")
+    set(LINKWALK_PAGE_NOT_BUILT "npm or Node.js is not here (Debian: npm nodejs)")
+    return()
+endif()
+set(LINKWALK_PAGE_NOT_BUILT "")
+
+set(page_npm ${CMAKE_BINARY_DIR}/page-npm)
+set(web ${PROJECT_SOURCE_DIR}/web)
+add_custom_command(OUTPUT ${page_npm}/node_modules/.package-lock.json
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${page_npm}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web}/package.json ${web}/package-lock.json ${page_npm}
+    COMMAND ${LINKWALK_NPM} ci --prefer-offline --ignore-scripts --no-audit --no-fund
+        --loglevel=error --prefix ${page_npm}
+    DEPENDS ${web}/package.json ${web}/package-lock.json
+    COMMENT "Installing the page's npm packages (npm ci, from the cache where it holds them)"
+    VERBATIM)
+# The module goes in stripped: its names and debug information would triple the page.
+add_custom_command(OUTPUT linkwalk.page.wasm
+    COMMAND ${CMAKE_STRIP} -o linkwalk.page.wasm $<TARGET_FILE:linkwalk>
+    DEPENDS linkwalk
+    VERBATIM)
+add_custom_command(OUTPUT linkwalk.html
+    COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules linkwalk.page.wasm
+        linkwalk.html
+    DEPENDS ${page_npm}/node_modules/.package-lock.json linkwalk.page.wasm ${web}/build.mjs
+        ${web}/linkwalk.html ${web}/linkwalk.js ${web}/linkwalk.css
+    COMMENT "Building linkwalk.html"
+    VERBATIM)
+add_custom_target(page ALL DEPENDS linkwalk.html)
