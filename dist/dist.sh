@@ -9,7 +9,7 @@
 #      tarball's files alone, unpacked in build/dist-work;
 #   3. the Debian packages: amd64 built and tested, the other seven CPUs cross-built;
 #   4. the static Linux executables, one for each of those CPUs, checked for their hardening;
-#   5. the Windows zip and the WebAssembly module, from their workflows;
+#   5. the Windows zip, the WebAssembly module and the page that runs it, from their workflows;
 #   6. the bill of materials, SHA256SUMS and, with a key, the signatures;
 #   7. every asset checked as a user would use it (tests/check_release.sh).
 # Only then do the assets move to build/dist: a failed run leaves none there.
@@ -200,7 +200,9 @@ for arch in "${arches[@]}"; do
     fi
 done
 
-step "5. the Windows zip and the WebAssembly module"
+step "5. the Windows zip, the WebAssembly module and its page"
+# The release always has the page: its build, not a missing npm, decides.
+export LINKWALK_PAGE=ON
 if [ -n "$nocheck" ]; then
     logged windows sh -c 'cmake --preset windows && cmake --build --preset windows && cpack --preset windows'
     logged wasi sh -c 'cmake --preset wasi && cmake --build --preset wasi'
@@ -211,15 +213,24 @@ fi
 cp "build/windows/linkwalk-$version-win64.zip" "$assets/"
 logged install-wasi cmake --install build/wasi --strip --prefix "$work/stage/wasi"
 cp "$work/stage/wasi/bin/linkwalk.wasm" "$assets/linkwalk-$version.wasm"
+cp build/wasi/linkwalk.html "$assets/linkwalk-$version.html"
+# npm_version PACKAGE: the version of PACKAGE that web/package-lock.json pins.
+npm_version() { node -p "require('./web/package-lock.json').packages['node_modules/$1'].version"; }
 {
     tool "linkwalk-$version-win64.zip" compiler g++-mingw-w64-x86-64-posix
     tool "linkwalk-$version-win64.zip" c-library mingw-w64-x86-64-dev
     tool "linkwalk-$version-win64.zip" c++-library g++-mingw-w64-x86-64-posix
-    tool "linkwalk-$version.wasm" compiler clang-14
-    tool "linkwalk-$version.wasm" c-library wasi-libc
-    tool "linkwalk-$version.wasm" c++-library libc++-14-dev-wasm32
+    # The page holds the module, and its script bundled with the WASI layer.
+    for asset in "linkwalk-$version.wasm" "linkwalk-$version.html"; do
+        tool "$asset" compiler clang-14
+        tool "$asset" c-library wasi-libc
+        tool "$asset" c++-library libc++-14-dev-wasm32
+    done
+    printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" bundler esbuild "$(npm_version esbuild)"
+    printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" wasi-layer @bjorn3/browser_wasi_shim \
+        "$(npm_version @bjorn3/browser_wasi_shim)"
 } >>"$work/toolchains"
-echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm"
+echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm, linkwalk-$version.html"
 
 step "6. the bill of materials, the checksums and the signatures"
 # CycloneDX's library, as dist/package-lock.json pins it, from npm's cache where it is there

@@ -8,8 +8,8 @@
 //   NODE_MODULES  where npm ci installed package-lock.json's packages
 //   EPOCH         the release's time, in seconds since 1970 (SOURCE_DATE_EPOCH)
 //   ASSET_DIR     the folder of the assets; every file in it but OUTPUT is one
-//   TOOLCHAINS    one line a tool: ASSET, then KIND (compiler, c-library or c++-library), NAME
-//                 and VERSION, separated by tabs
+//   TOOLCHAINS    one line a tool: ASSET, then KIND (compiler, c-library, c++-library, bundler or
+//                 wasi-layer), NAME and VERSION, separated by tabs
 // The same assets and toolchains give the same bytes: no clock is read, and the serial number is
 // made from the assets' hashes.
 import { createHash } from 'node:crypto';
@@ -53,7 +53,8 @@ for (const line of readFileSync(toolchainsFile, 'utf8').split('\n')) {
   if (!toolVersion) throw new Error(`${toolchainsFile}: a line without four fields: ${line}`);
   const ref = `${kind}:${name}@${toolVersion}`;
   if (!tools.has(ref)) {
-    const type = kind === 'compiler' ? Enums.ComponentType.Application : Enums.ComponentType.Library;
+    const programs = ['compiler', 'bundler'];
+    const type = programs.includes(kind) ? Enums.ComponentType.Application : Enums.ComponentType.Library;
     const tool = new Models.Component(type, name, { bomRef: ref, version: toolVersion });
     tool.properties.add(new Models.Property('linkwalk:toolchain-role', kind));
     tools.set(ref, tool);

@@ -8,6 +8,7 @@
 #   - each Debian package is for its architecture, and its program, built for that CPU, writes the
 #     golden output under qemu-user;
 #   - the Windows zip's program does under Wine (check_windows_zip.sh), the module under Node's WASI;
+#   - the page holds that very module (its browser tests ran in the wasi workflow);
 #   - sha256sum -c SHA256SUMS passes, and SHA256SUMS names every other asset but the signatures;
 #   - the bill of materials names every asset with the hash it has;
 #   - each signature verifies, and there are both or neither.
@@ -79,6 +80,9 @@ check "linkwalk-$version-win64.zip: the golden output under Wine" \
     "bash '$here/check_windows_zip.sh' '$dir/linkwalk-$version-win64.zip' '$golden' >'$scratch/zip.log' 2>&1 || { cat '$scratch/zip.log' >&2; false; }"
 check "linkwalk-$version.wasm: the golden output under Node's WASI" \
     "golden_run node '$here/../cmake/wasi_run.mjs' '$dir/linkwalk-$version.wasm'"
+
+check "linkwalk-$version.html holds linkwalk-$version.wasm, byte for byte" \
+    "grep -qF \"\$(base64 -w 0 '$dir/linkwalk-$version.wasm')\" '$dir/linkwalk-$version.html'"
 
 check "sha256sum -c SHA256SUMS" "(cd '$dir' && sha256sum --quiet --strict -c SHA256SUMS)"
 check "SHA256SUMS names every asset but itself and the signatures" \
