@@ -43,7 +43,7 @@ declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|
 is_for() {
     local header
     header=$(readelf -hW "$2") || return 1
-    grep -q "Machine: *${machine[$1]%|*}\$" <<<"$header" && grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
+    grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" && grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
         case $1 in
         armhf) grep -q 'hard-float ABI' <<<"$header" ;;
         armel) grep -q 'soft-float ABI' <<<"$header" ;;
