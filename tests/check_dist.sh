@@ -33,7 +33,7 @@ stops)
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
     tree=$(clone stops) || exit 1
-    git -C "$tree" -c user.name=check -c user.email=check@example.invalid commit --quiet --allow-empty -m base
+    base=$(git -C "$tree" rev-parse HEAD)
     # A PATH with every program of this one but wasm-objdump (wabt's).
     mkdir "$scratch/bin"
     IFS=: read -ra path_dirs <<<"$PATH"
@@ -45,7 +45,7 @@ stops)
     # dist must then fail, name EXPECTED, and leave no build/dist where a stale one was put.
     stop_case() {
         local name=$1 expected=$2 setup=$3
-        git -C "$tree" reset --quiet --hard && git -C "$tree" clean --quiet -fdx
+        git -C "$tree" reset --quiet --hard "$base" && git -C "$tree" clean --quiet -fdx
         mkdir -p "$tree/build/dist" && touch "$tree/build/dist/stale-asset"
         (cd "$tree" && eval "$setup" && bash dist/dist.sh .) >"$scratch/$name.log" 2>&1
         local ran=$?
