@@ -73,8 +73,11 @@ done
 # Nothing but the program itself in the root it runs in: no loader, no library, no /dev, no /proc.
 mkdir "$scratch/empty-root"
 cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd64/linkwalk" "$scratch/empty-root/"
+# chroot needs root, or a user namespace where this user is root.
+as_root=(unshare --map-root-user)
+[ "$(id -u)" -ne 0 ] || as_root=()
 check "linkwalk-$version-linux-amd64: the golden output in an empty root holding only itself" \
-    "golden_run unshare --map-root-user chroot '$scratch/empty-root' /linkwalk"
+    "golden_run ${as_root[*]} chroot '$scratch/empty-root' /linkwalk"
 
 check "linkwalk-$version-win64.zip: the golden output under Wine" \
     "bash '$here/check_windows_zip.sh' '$dir/linkwalk-$version-win64.zip' '$golden' >'$scratch/zip.log' 2>&1 || { cat '$scratch/zip.log' >&2; false; }"
