@@ -4,6 +4,8 @@
 # Measures linkwalk against its budgets and prints the figures it judges:
 #   - a whole run against /bin/true, by check_startup.sh, and against two peers: the floor, a C
 #     program that writes the same output in one write(2), and the run as plain C writes it;
+#   - the release's static-pie linkwalk against the floor linked the same way, in an empty
+#     environment, where a static program's start costs least and the two differ most;
 #   - print_list against a printf("%11d") loop over the same lists, and against a loop of
 #     std::to_chars and against printf on random and on two-digit values, in instructions per
 #     field as callgrind counts them, which repeat exactly however busy the machine is;
@@ -12,8 +14,10 @@
 # a shared machine sways them, so no budget rests on them.
 # Exits 1 when a figure is outside its budget.
 # Usage: run_bench.sh LINKWALK PRINT_LIST_INSTRUCTIONS PRINT_LIST_BENCH FLOOR PLAIN_C GOLDEN
+#                     [STATIC_LINKWALK STATIC_FLOOR]
 set -u
 linkwalk=$1 print_list_instructions=$2 print_list_bench=$3 floor=$4 plain_c=$5 golden=$6
+static_linkwalk=${7:-} static_floor=${8:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=budget.sh
@@ -24,12 +28,14 @@ peer_nodes=100000
 
 bash "$(dirname "$0")/check_startup.sh" "$linkwalk" || status=1
 
-# whole_run PROGRAM: prints the instructions of one whole run of PROGRAM, or a dash when its
-# output is not linkwalk's.
+# whole_run PROGRAM [PREFIX...]: prints the instructions of one whole run of PROGRAM, started
+# through the command PREFIX if one is given (env -i, for an empty environment), or a dash when
+# its output is not linkwalk's.
 whole_run() {
-    "$1" | cmp -s - "$golden" || { echo "$1 does not write linkwalk's output" >&2; echo -; return; }
-    local instructions
-    instructions=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+    local program=$1 instructions
+    shift
+    "$@" "$program" | cmp -s - "$golden" || { echo "$program does not write linkwalk's output" >&2; echo -; return; }
+    instructions=$("$@" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" 2>&1 >/dev/null |
         sed -n 's/.*Collected : \([1-9][0-9]*\).*/\1/p')
     echo "${instructions:--}"
 }
@@ -64,6 +70,21 @@ count() {
     allocated=$(sed -n 's/^allocations \([0-9]*\)$/\1/p' "$scratch/out")
     echo "${instructions:--} ${allocated:--}"
 }
+
+echo
+echo "== The release's static executable against the static floor: instructions (callgrind), empty environment"
+if [ -n "$static_linkwalk" ]; then
+    static_floor_instructions=$(whole_run "$static_floor" env -i)
+    static_instructions=$(whole_run "$static_linkwalk" env -i)
+    dynamic_instructions=$(whole_run "$linkwalk" env -i)
+    printf '%-52s %12s\n' "the floor, static-pie" "$static_floor_instructions" \
+        "linkwalk, static-pie (the release's download)" "$static_instructions" \
+        "linkwalk, this build's link" "$dynamic_instructions"
+    budget "instructions, static linkwalk / the static floor" \
+        "$(ratio_or_dash "$static_instructions" "$static_floor_instructions")" "<=" 1.15
+else
+    echo "skipped: no static-pie build here (a hardened build and the C library's rcrt1.o are needed)"
+fi
 
 echo
 echo "== print_list against a printf(\"%11d\") loop: instructions per field (callgrind), mixed values"

@@ -26,6 +26,16 @@ if(LINKWALK_LINK STREQUAL "static" AND NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     message(FATAL_ERROR "LINKWALK_LINK=static is for Linux, where the C library can be linked in")
 endif()
 
+# Whether a static executable can be static-pie: the C library has rcrt1.o, the start file that
+# relocates a program at start-up. The static link and the benchmarks ask.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=rcrt1.o
+        OUTPUT_VARIABLE rcrt1 OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(IS_ABSOLUTE "${rcrt1}")
+        set(LINKWALK_STATIC_PIE ON)
+    endif()
+endif()
+
 add_library(linkwalk_link INTERFACE)
 if(LINKWALK_LINK STREQUAL "static-runtime")
     if(MSVC)
@@ -43,11 +53,9 @@ if(LINKWALK_LINK STREQUAL "static-runtime")
 elseif(LINKWALK_LINK STREQUAL "static")
     # A static executable needs no loader and no library: the fastest start there is. It is
     # position-independent (static-pie), so that the kernel still places it at random, where the C
-    # library has the start file that relocates it, rcrt1.o; otherwise it is a plain static one, at
-    # a fixed address.
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=rcrt1.o
-        OUTPUT_VARIABLE rcrt1 OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(IS_ABSOLUTE "${rcrt1}")
+    # library has the start file that relocates it; otherwise it is a plain static one, at a fixed
+    # address.
+    if(LINKWALK_STATIC_PIE)
         # What CMake links a position-independent executable with, -pie, becomes -static-pie.
         set(CMAKE_CXX_LINK_OPTIONS_PIE -fPIE -static-pie)
         set(CMAKE_POSITION_INDEPENDENT_CODE ON)
