@@ -54,7 +54,8 @@ base=$(minimal_root "$suite" "$scratch" dpkg-dev apt-utils) || fail "mmdebstrap 
 # What autopkgtest tests: the .changes as built, or the stub package with the built source.
 if "$stub"; then
     dir=$(dirname "$changes")
-    deb=$(echo "$dir"/linkwalk_*.deb) dsc=$(echo "$dir"/linkwalk_*.dsc)
+    # This machine's package: the release puts the other architectures' beside it.
+    deb=$(echo "$dir"/linkwalk_*_"$(dpkg --print-architecture)".deb) dsc=$(echo "$dir"/linkwalk_*.dsc)
     if [ ! -f "$deb" ] || [ ! -f "$dsc" ]; then
         fail "no single linkwalk .deb and .dsc beside $changes"
     fi

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
-# Checks the release workflow, dist, on a clone of a git checkout:
+# Checks the release workflow, dist, in a git checkout:
 #   stops    dist stops with a message that names the reason, and leaves no build/dist (not even
 #            an earlier one), when a tool is missing (it names the Debian package), when
 #            debian/changelog and project() disagree, when a tracked file has uncommitted changes
 #            and when the signing key cannot be used;
-#   signed   the whole release, signed with a key made for the check in a temporary GNUPGHOME;
-#            dist's own last step verifies the signatures with the other assets;
+#   signed   the whole release, in SOURCE-DIR's build/dist, signed with a key made for the check in
+#            a temporary GNUPGHOME; dist's own last step verifies the signatures with the other
+#            assets;
 #   rebuild  the whole release a second time in another clone, varied the way reprotest varies a
 #            build: another build path, umask 0002, a time zone 14 hours ahead, another locale,
-#            the clock over a year ahead (faketime), the test suites left out (nocheck) and no
-#            key; its SHA256SUMS must be the first run's, byte for byte. Where they differ,
-#            diffoscope shows how each differing asset does.
+#            the clock over a year ahead (faketime), no address randomisation, the test suites
+#            left out (nocheck) and no key; its SHA256SUMS must be SOURCE-DIR's build/dist's, byte
+#            for byte. Where they differ, diffoscope shows how each differing asset does.
 # Usage: check_dist.sh stops|signed|rebuild SOURCE-DIR
-#   signed and rebuild make the release in SOURCE-DIR's clone under build/dist-check/, and rebuild
-#   compares with the signed run's build/dist-check/signed/linkwalk/build/dist.
+#   stops and rebuild work in clones under SOURCE-DIR's build/dist-check/.
 set -u
 export LC_ALL=C
 mode=$1 source=$(realpath "$2")
@@ -71,29 +71,30 @@ stops)
     rm -rf "${checks:?}/stops"
     ;;
 signed)
-    tree=$(clone signed) || exit 1
-    export GNUPGHOME=$checks/signed/gnupg
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    export GNUPGHOME=$scratch/gnupg
     mkdir -m 700 "$GNUPGHOME"
     gpg --batch --quiet --passphrase '' --quick-generate-key 'linkwalk release check <check@example.invalid>' \
         ed25519 sign 1d 2>/dev/null || { echo "FAIL: gpg could not make a key for the check" >&2; exit 1; }
-    key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+    key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
     echo "signing with a key made for the check: $key"
-    (cd "$tree" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) || status=1
-    [ -f "$tree/build/dist/SHA256SUMS.asc" ] || fail "the signed release has no SHA256SUMS.asc"
+    (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) || status=1
+    [ -f "$source/build/dist/SHA256SUMS.asc" ] || fail "the signed release has no SHA256SUMS.asc"
     ;;
 rebuild)
-    first=$checks/signed/linkwalk/build/dist
-    [ -f "$first/SHA256SUMS" ] || { echo "FAIL: no first release in $first: run the signed check first" >&2; exit 1; }
+    first=$source/build/dist
+    [ -f "$first/SHA256SUMS" ] || { echo "FAIL: no release in build/dist to compare with: make it first" >&2; exit 1; }
     # Another path, of another length, for the build.
     rm -rf "${checks:?}/rebuild" && mkdir -p "$checks/rebuild/a-longer/path"
     tree=$checks/rebuild/a-longer/path/linkwalk
     git clone --quiet --no-hardlinks "$source" "$tree" || exit 1
     echo "the release again, in ${tree#"$source"/}: umask 0002, TZ=Pacific/Kiritimati, LANG=fr_CH.UTF-8,"
-    echo "the clock 398 days ahead, DEB_BUILD_OPTIONS=nocheck, no signing key"
+    echo "the clock 398 days ahead, no address randomisation, DEB_BUILD_OPTIONS=nocheck, no signing key"
     (
         cd "$tree" && umask 0002 && unset LINKWALK_SIGNING_KEY &&
             TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr DEB_BUILD_OPTIONS=nocheck \
-                faketime -f +398d cmake --workflow --preset dist
+                setarch "$(uname -m)" -R faketime -f +398d cmake --workflow --preset dist
     ) >"$checks/rebuild/dist.log" 2>&1 || { tail -n 40 "$checks/rebuild/dist.log" >&2; fail "the second dist failed (its log: build/dist-check/rebuild/dist.log)"; }
     second=$tree/build/dist
     if cmp -s "$first/SHA256SUMS" "$second/SHA256SUMS"; then

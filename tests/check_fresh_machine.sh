@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 # Checks the README's promise on a new machine: in a minimal Debian root made for the purpose,
 # with exactly the packages of the README's apt line installed, the README's two commands pass and
-# the program writes the golden output.
+# the program writes the golden output, with no network: apt-get alone reaches the archive.
 #
 # Usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]
 #   SUITE   the Debian suite to make the root of: bookworm (the default), trixie, forky, ...
@@ -82,6 +82,8 @@ fi | tar -C "$root/linkwalk" -xf - || fail "the source could not be copied in"
 
 # in_root COMMAND: runs a shell command in the root, in a mount namespace of its own.
 in_root() { unshare --mount --propagation private bash "$self" --in-namespace "$root" "$1"; }
+# offline COMMAND: the same, in a network namespace of its own too, which has no network at all.
+offline() { unshare --net --mount --propagation private bash "$self" --in-namespace "$root" "$1"; }
 
 step "installing the README's packages: apt-get install ${packages[*]}"
 install="apt-get install -y -q $(printf '%q ' "${packages[@]}")"
@@ -94,10 +96,11 @@ echo "$(grep -c '^Setting up ' "$scratch/apt.log") packages set up"
 in_root 'echo "in the root: $(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ --version | head -n 1), $(cmake --version | head -n 1)"'
 
 status=0
-# run_in_source WHAT COMMAND: runs a shell command in the root, in the source's folder, and shows
-# the end of its output, or all of it and that WHAT failed. The output stays in $scratch/log.
+# run_in_source WHAT COMMAND: runs a shell command in the root, in the source's folder, with no
+# network, and shows the end of its output, or all of it and that WHAT failed. The output stays
+# in $scratch/log.
 run_in_source() {
-    if in_root "cd /linkwalk && $2" >"$scratch/log" 2>&1; then
+    if offline "cd /linkwalk && $2" >"$scratch/log" 2>&1; then
         tail -n 4 "$scratch/log"
     else
         cat "$scratch/log" >&2
@@ -118,13 +121,17 @@ done
 
 for preset in "${presets[@]}"; do
     step "installing what the $preset preset needs (${preset_packages[$preset]}), then running it"
-    run_in_source "the $preset workflow" \
-        "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]} >/dev/null &&
-         cmake --workflow --preset $preset"
+    if in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]}" >"$scratch/apt.log" 2>&1; then
+        run_in_source "the $preset workflow" "cmake --workflow --preset $preset"
+    else
+        cat "$scratch/apt.log" >&2
+        echo "FAIL: apt-get could not install what the $preset preset needs" >&2
+        status=1
+    fi
 done
 
 step "running the built program"
-in_root /linkwalk/build/release/linkwalk >"$scratch/out" 2>"$scratch/err"
+offline /linkwalk/build/release/linkwalk >"$scratch/out" 2>"$scratch/err"
 ran=$?
 if [ "$ran" -ne 0 ] || ! cmp -s "$scratch/out" "$golden" || [ -s "$scratch/err" ]; then
     echo "FAIL: build/release/linkwalk exited $ran; its output or standard error is not a whole run's" >&2
