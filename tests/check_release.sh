@@ -24,9 +24,10 @@ check() {
 }
 # shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
 # golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
-# and exits 0.
+# and exits 0. A library preloaded into this run (faketime's, when a build is run at another
+# time) is not the program's: qemu would hand it to a program of another CPU.
 golden_run() {
-    "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" && [ ! -s "$scratch/err" ]
+    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" && [ ! -s "$scratch/err" ]
 }
 
 declare -A triple=([amd64]=x86_64-linux-gnu [arm64]=aarch64-linux-gnu [armel]=arm-linux-gnueabi
