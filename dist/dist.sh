@@ -203,11 +203,12 @@ done
 step "5. the Windows zip, the WebAssembly module and its page"
 # The release always has the page: its build, not a missing npm, decides.
 export LINKWALK_PAGE=ON
+# A zip keeps each file's time as a local (DOS) time: the release's are UTC's, wherever it is made.
 if [ -n "$nocheck" ]; then
-    logged windows sh -c 'cmake --preset windows && cmake --build --preset windows && cpack --preset windows'
+    TZ=UTC logged windows sh -c 'cmake --preset windows && cmake --build --preset windows && cpack --preset windows'
     logged wasi sh -c 'cmake --preset wasi && cmake --build --preset wasi'
 else
-    logged windows cmake --workflow --preset windows
+    TZ=UTC logged windows cmake --workflow --preset windows
     logged wasi cmake --workflow --preset wasi
 fi
 cp "build/windows/linkwalk-$version-win64.zip" "$assets/"
