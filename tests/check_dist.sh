@@ -35,12 +35,9 @@ stops)
     tree=$(clone stops) || exit 1
     base=$(git -C "$tree" rev-parse HEAD)
     # A PATH with every program of this one but wasm-objdump (wabt's).
-    mkdir "$scratch/bin"
-    IFS=: read -ra path_dirs <<<"$PATH"
-    for dir in "${path_dirs[@]}"; do
-        ln -s -t "$scratch/bin" "$dir"/* 2>/dev/null
-    done
-    rm -f "$scratch/bin/wasm-objdump"
+    # shellcheck source=path_without.sh
+    . "$(dirname "$0")/path_without.sh"
+    path_without "$scratch/bin" wasm-objdump
     # stop_case NAME EXPECTED SETUP: SETUP changes the clone (and may set variables for dist);
     # dist must then fail, name EXPECTED, and leave no build/dist where a stale one was put.
     stop_case() {

@@ -31,20 +31,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -f "$changes" ] || fail "no .changes at $changes"
 
 if [ -n "$suite" ]; then
-    [ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
-    for tool in mmdebstrap unshare chroot tar; do
-        command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
-    done
-    scratch=$(mktemp -d)
-    # /proc is mounted only in the namespace; were a mount left, removing the folder would reach
-    # through it, so then it is kept.
-    trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
     # shellcheck source=minimal_root.sh
     . "$(dirname "$self")/minimal_root.sh"
-    base=$(minimal_root "$suite" "$scratch" lintian) || fail "mmdebstrap could not make the root"
-    root=$scratch/root
-    mkdir "$root" || exit 1
-    tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+    unpacked_minimal_root "$suite" lintian
     # The .changes, every file it lists, and this script, copied in.
     mkdir "$root/lintian" || exit 1
     cp "$self" "$changes" "$root/lintian/" || fail "the package could not be copied in"

@@ -15,14 +15,10 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 hidden=(strace groff)
 
-# A PATH with every program of this one but the hidden ones. ln makes a link for each name the
-# first time it comes, as PATH would find it, and complains of the names it meets again.
-mkdir "$scratch/bin"
-IFS=: read -ra path_dirs <<<"$PATH"
-for dir in "${path_dirs[@]}"; do
-    ln -s -t "$scratch/bin" "$dir"/* 2>/dev/null
-done
-rm -f "${hidden[@]/#/$scratch/bin/}"
+# A PATH with every program of this one but the hidden ones.
+# shellcheck source=path_without.sh
+. "$(dirname "$0")/path_without.sh"
+path_without "$scratch/bin" "${hidden[@]}"
 
 echo "configuring with ${hidden[*]} hidden from PATH"
 PATH=$scratch/bin cmake -S "$source_dir" -B "$scratch/build" -G "$generator" -DBUILD_TESTING=ON "$@" \

@@ -41,20 +41,10 @@ if [ -z "$suite" ]; then
     exit
 fi
 
-[ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
-for tool in mmdebstrap unshare chroot tar git; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar, git)"
-done
-scratch=$(mktemp -d)
-# /proc is mounted only in the namespace; were a mount left, removing the folder would reach
-# through it, so then it is kept.
-trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
+command -v git >/dev/null || fail "git is missing (Debian: git)"
 # shellcheck source=minimal_root.sh
 . "$(dirname "$self")/minimal_root.sh"
-base=$(minimal_root "$suite" "$scratch" reuse) || fail "mmdebstrap could not make the root"
-root=$scratch/root
-mkdir "$root" || exit 1
-tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+unpacked_minimal_root "$suite" reuse
 # The files git tracks, as a clone has them: what is built or left in the work tree is no part
 # of the project.
 mkdir "$root/source" || exit 1

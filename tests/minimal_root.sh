@@ -48,3 +48,23 @@ minimal_root() {
     fi
     echo "$base"
 }
+
+# unpacked_minimal_root SUITE [PACKAGE...]: checks that this runs as root with the tools it
+# needs, then unpacks the day's minimal root of SUITE, with each PACKAGE, in a new scratch folder,
+# making it first if need be; sets scratch, base (the tarball) and root (the unpacked root). The
+# scratch folder goes at exit, unless a mount is left in it: removing it would then reach through
+# the mount. Stops through the caller's fail.
+unpacked_minimal_root() {
+    local suite=$1 tool
+    shift
+    [ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
+    for tool in mmdebstrap unshare chroot tar; do
+        command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
+    done
+    scratch=$(mktemp -d)
+    trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
+    base=$(minimal_root "$suite" "$scratch" "$@") || fail "mmdebstrap could not make the root"
+    root=$scratch/root
+    mkdir "$root" || exit 1
+    tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+}
