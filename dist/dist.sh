@@ -86,6 +86,8 @@ for arch in "${arches[@]}"; do
     need "qemu-${qemu[$arch]}" qemu-user
 done
 [ -z "${LINKWALK_SIGNING_KEY:-}" ] || need gpg gnupg
+# A git checkout's source is what git tracks, so git must be here to say.
+[ ! -e "$src/.git" ] || need git git
 [ "${#missing[@]}" -eq 0 ] || die "missing: ${missing[*]}; Debian: apt-get install the packages named"
 
 version=$(sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$src/CMakeLists.txt")
@@ -105,7 +107,7 @@ $changed"
     git -C "$src" ls-files -z >"$work/files"
     echo "source: the files of HEAD, $(git -C "$src" rev-parse HEAD)"
 else
-    (cd "$src" && find . -path ./build -prune -o -type f -printf '%P\0') >"$work/files"
+    (cd "$src" && find . \( -path ./build -o -path ./.git \) -prune -o -type f -printf '%P\0') >"$work/files"
     echo "source: every file of $src but build/ (not a git checkout)"
 fi
 
