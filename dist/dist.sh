@@ -24,6 +24,9 @@
 #                         either way, are still checked
 set -euo pipefail
 export LC_ALL=C
+# The builds are make's own: none takes flags from a make that started this one (cmake --build's
+# make passes -s, which would hide the compile commands from the package's build log).
+unset MAKEFLAGS MFLAGS MAKELEVEL
 src=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 out=$src/build/dist work=$src/build/dist-work
 # The Debian architectures, each with its GNU triple; amd64 is this machine's own.
