@@ -27,7 +27,7 @@ export LC_ALL=C
 # The builds are make's own: none takes flags from a make that started this one (cmake --build's
 # make passes -s, which would hide the compile commands from the package's build log).
 unset MAKEFLAGS MFLAGS MAKELEVEL
-src=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+src=$(cd "${1:-$(dirname "$0")/..}" && pwd -P)
 out=$src/build/dist work=$src/build/dist-work
 # The Debian architectures, each with its GNU triple; amd64 is this machine's own.
 declare -A triple=([amd64]=x86_64-linux-gnu [arm64]=aarch64-linux-gnu [armel]=arm-linux-gnueabi
@@ -103,7 +103,8 @@ echo "version $version"
 # In a git checkout the source is what git tracks, and it must be what HEAD holds: an asset built
 # from changes no tarball holds could never be rebuilt. Outside git (an unpacked tarball), it is
 # every file but build/.
-if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# (A work tree's own top: an unpacked tarball in another project's build folder is no checkout.)
+if [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)" = "$src" ]; then
     changed=$(git -C "$src" status --porcelain --untracked-files=no)
     [ -z "$changed" ] || die "the tracked files have uncommitted changes; commit or stash them first:
 $changed"

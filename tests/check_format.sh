@@ -18,7 +18,8 @@ command -v "$clang_format" >/dev/null || {
 # The files git tracks, or every such file of the folder where it is not a git work tree (an
 # unpacked source package).
 pattern='\.(c|h|cpp|hpp)$'
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# The folder is a work tree's own top, not a folder within another project's work tree.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
     mapfile -t files < <(git ls-files | grep -E "$pattern")
 else
     mapfile -t files < <(find . -path ./build -prune -o -type f -print | sed 's|^\./||' |

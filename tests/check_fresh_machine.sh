@@ -30,7 +30,7 @@ if [ "${1:-}" = --in-namespace ]; then
 fi
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
-source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]}" && pwd) || exit 2
+source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]}" && pwd -P) || exit 2
 suite=${2:-bookworm}
 presets=("${@:3}")
 # What each further preset needs beyond the README's apt line.
@@ -74,7 +74,8 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
 # The source as a clone would have it: the files git tracks, or else all but build/ and .git.
 mkdir "$root/linkwalk"
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# (A work tree's own top: an unpacked tarball in another project's build folder is no clone.)
+if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
     (cd "$source_dir" && git ls-files -z | tar --null -T - -cf -)
 else
     tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - .

@@ -11,7 +11,8 @@ cd "$source_dir" || exit 1
 command -v shellcheck >/dev/null || { echo "FAIL: shellcheck is not on PATH (Debian: shellcheck)" >&2; exit 1; }
 # The scripts git tracks, or, where the folder is not a git work tree (an unpacked source
 # package), every such file of it.
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+# The folder is a work tree's own top, not a folder within another project's work tree.
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
     mapfile -t scripts < <(git ls-files -- '*.sh' .ci/run 'debian/tests/*' ':!debian/tests/control')
 else
     mapfile -t scripts < <(find . -path ./build -prune -o -type f \( -name '*.sh' -o -path ./.ci/run \
