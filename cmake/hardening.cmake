@@ -90,7 +90,7 @@ elseif(NOT MSVC)
     include(CheckPIESupported)
     check_pie_supported()
     # A static executable without a start file that relocates it cannot be moved (runtime-link).
-    if(NOT LINKWALK_NO_PIE)
+    if(NOT LINKWALK_LINK STREQUAL "static" OR LINKWALK_STATIC_PIE)
         set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     endif()
     if(MINGW)

@@ -29,14 +29,8 @@ export LC_ALL=C
 unset MAKEFLAGS MFLAGS MAKELEVEL
 src=$(cd "${1:-$(dirname "$0")/..}" && pwd -P)
 out=$src/build/dist work=$src/build/dist-work
-# The Debian architectures, each with its GNU triple; amd64 is this machine's own.
-declare -A triple=([amd64]=x86_64-linux-gnu [arm64]=aarch64-linux-gnu [armel]=arm-linux-gnueabi
-    [armhf]=arm-linux-gnueabihf [i386]=i686-linux-gnu [ppc64el]=powerpc64le-linux-gnu
-    [riscv64]=riscv64-linux-gnu [s390x]=s390x-linux-gnu)
-arches=(amd64 arm64 armel armhf i386 ppc64el riscv64 s390x)
-# qemu-user's name for each CPU.
-declare -A qemu=([amd64]=x86_64 [arm64]=aarch64 [armel]=arm [armhf]=arm [i386]=i386
-    [ppc64el]=ppc64le [riscv64]=riscv64 [s390x]=s390x)
+# shellcheck source=architectures.sh
+. "$src/dist/architectures.sh"
 
 die() { echo "dist: $*" >&2; exit 1; }
 step() { echo; echo "== dist: $* ($(date -u +%T))"; }

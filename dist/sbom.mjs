@@ -24,7 +24,7 @@ if (!output) {
 }
 const CDX = createRequire(join(nodeModules, 'package.json'))('@cyclonedx/cyclonedx-library');
 const { Models, Enums } = CDX;
-const spec = CDX.Spec.Spec1dot6;
+const cdx16 = CDX.Spec.Spec1dot6;
 
 const sha256 = (file) => createHash('sha256').update(readFileSync(file)).digest('hex');
 const mit = () => new Models.LicenseRepository([new Models.SpdxLicense('MIT')]);
@@ -66,13 +66,14 @@ for (const line of readFileSync(toolchainsFile, 'utf8').split('\n')) {
 
 // Every asset, with its hash, and what it was built with, as the components it depends on.
 const assets = readdirSync(assetDir).filter((name) => name !== basename(output)).sort();
+const hashes = new Map(assets.map((name) => [name, sha256(join(assetDir, name))]));
 for (const name of assets) {
   const asset = new Models.Component(Enums.ComponentType.File, name, {
     bomRef: name,
     version,
     licenses: mit(),
   });
-  asset.hashes.set(Enums.HashAlgorithm['SHA-256'], sha256(join(assetDir, name)));
+  asset.hashes.set(Enums.HashAlgorithm['SHA-256'], hashes.get(name));
   for (const tool of builtWith.get(name) ?? []) asset.dependencies.add(tool.bomRef);
   bom.components.add(asset);
   bom.metadata.component.dependencies.add(asset.bomRef);
@@ -84,18 +85,18 @@ for (const asset of builtWith.keys()) {
 // A serial number that the same assets always give: a name-based UUID (version 5's layout) of
 // their hashes.
 const digest = createHash('sha256');
-for (const name of assets) digest.update(`${name} ${sha256(join(assetDir, name))}\n`);
+for (const name of assets) digest.update(`${name} ${hashes.get(name)}\n`);
 const h = digest.digest('hex');
 const variant = ((parseInt(h[16], 16) & 0x3) | 0x8).toString(16);
 bom.serialNumber = `urn:uuid:${h.slice(0, 8)}-${h.slice(8, 12)}-5${h.slice(13, 16)}-${variant}${h.slice(17, 20)}-${h.slice(20, 32)}`;
 
-const serializer = new CDX.Serialize.JsonSerializer(new CDX.Serialize.JSON.Normalize.Factory(spec));
+const serializer = new CDX.Serialize.JsonSerializer(new CDX.Serialize.JSON.Normalize.Factory(cdx16));
 const json = serializer.serialize(bom, { sortLists: true, space: 2 });
-const error = await new CDX.Validation.JsonStrictValidator(spec.version).validate(json);
+const error = await new CDX.Validation.JsonStrictValidator(cdx16.version).validate(json);
 if (error !== null) {
-  console.error(`the bill of materials is not valid CycloneDX ${spec.version}:`);
+  console.error(`the bill of materials is not valid CycloneDX ${cdx16.version}:`);
   console.error(JSON.stringify(error, null, 2));
   process.exit(1);
 }
 writeFileSync(output, `${json}\n`);
-console.log(`${basename(output)}: CycloneDX ${spec.version}, ${assets.length} assets, ${tools.size} tools; the strict validator passes it`);
+console.log(`${basename(output)}: CycloneDX ${cdx16.version}, ${assets.length} assets, ${tools.size} tools; the strict validator passes it`);

@@ -30,11 +30,8 @@ golden_run() {
     env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" && [ ! -s "$scratch/err" ]
 }
 
-declare -A triple=([amd64]=x86_64-linux-gnu [arm64]=aarch64-linux-gnu [armel]=arm-linux-gnueabi
-    [armhf]=arm-linux-gnueabihf [i386]=i686-linux-gnu [ppc64el]=powerpc64le-linux-gnu
-    [riscv64]=riscv64-linux-gnu [s390x]=s390x-linux-gnu)
-declare -A qemu=([amd64]=x86_64 [arm64]=aarch64 [armel]=arm [armhf]=arm [i386]=i386
-    [ppc64el]=ppc64le [riscv64]=riscv64 [s390x]=s390x)
+# shellcheck source=../dist/architectures.sh
+. "$here/../dist/architectures.sh"
 # The ELF machine and class readelf names for each, and armhf's and armel's float ABI.
 declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|ELF32'
     [armhf]='ARM|ELF32' [i386]='Intel 80386|ELF32' [ppc64el]='PowerPC64|ELF64'
@@ -51,7 +48,7 @@ is_for() {
         esac
 }
 
-for arch in amd64 arm64 armel armhf i386 ppc64el riscv64 s390x; do
+for arch in "${arches[@]}"; do
     name=linkwalk-$version-linux-$arch
     mkdir -p "$scratch/$name.unpacked"
     tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
