@@ -47,7 +47,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
 # The module's memory may grow to 1 MiB and no more, where it could otherwise take 4 GiB of its
 # host: linkwalk uses 128 KiB of it (64 KiB of which are its stack), its unit tests 192 KiB.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -Wl,--max-memory=1048576)
+#
+# Clang's driver runs binaryen's wasm-opt on every module it links at -O1 and above, whenever a
+# wasm-opt is on PATH, so the module would depend on whether binaryen happens to be installed. The
+# last -O of a link is -O0, which only that step reads (wasm-ld's own command line is the same), so
+# wasm-opt never runs unless the project runs it by name.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--max-memory=1048576 -O0")
 
 # Node.js runs a WASI module through wasi_run.mjs, which passes its arguments, standard streams
 # and exit status through; Debian's nodejs has it.
