@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by the measuring scripts: prints figures against their budgets and keeps the verdict in
-# $status (0 while every budget holds, 1 after one is missed).
+# $status (0 while every budget holds, 1 after one is missed), and starts every run they measure.
 # shellcheck disable=SC2034 # $status is read by the scripts that source this file.
 status=0
 
@@ -18,3 +18,21 @@ budget() {
     [ "$verdict" = ok ] || status=1
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# empty_env COMMAND [ARGUMENT...]: runs COMMAND, found on PATH, in an empty environment. Every run
+# measured is started so: the C library reads each variable at start, at a cost to every program
+# alike, and some (LD_BIND_NOW, GLIBC_TUNABLES) change what the loader and the C library do, so a
+# count taken in the caller's environment would depend on whoever runs the bench.
+empty_env() {
+    local path
+    path=$(command -v "$1") || { echo "$1: not found" >&2; return 127; }
+    shift
+    env -i "$path" "$@"
+}
+
+# instructions PROGRAM: prints the instructions callgrind counts in one whole run of PROGRAM, or
+# nothing when it counts none.
+instructions() {
+    empty_env valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
+        sed -n 's/.*Collected : \([1-9][0-9]*\).*/\1/p'
+}

@@ -4,14 +4,14 @@
 # Measures linkwalk against its budgets and prints the figures it judges:
 #   - a whole run against /bin/true, by check_startup.sh, and against two peers: the floor, a C
 #     program that writes the same output in one write(2), and the run as plain C writes it;
-#   - the release's static-pie linkwalk against the floor linked the same way, in an empty
-#     environment, where a static program's start costs least and the two differ most;
+#   - the release's static-pie linkwalk against the floor linked the same way;
 #   - print_list against a printf("%11d") loop over the same lists, and against a loop of
 #     std::to_chars and against printf on random and on two-digit values, in instructions per
 #     field as callgrind counts them, which repeat exactly however busy the machine is;
 #   - the allocations inside print_list.
 # Then it prints Google Benchmark's CPU times of the same loops, which are reported only: load on
 # a shared machine sways them, so no budget rests on them.
+# Every run that callgrind counts is started in an empty environment (empty_env in budget.sh).
 # Exits 1 when a figure is outside its budget.
 # Usage: run_bench.sh LINKWALK PRINT_LIST_INSTRUCTIONS PRINT_LIST_BENCH FLOOR PLAIN_C GOLDEN
 #                     [STATIC_LINKWALK STATIC_FLOOR]
@@ -28,33 +28,35 @@ peer_nodes=100000
 
 bash "$(dirname "$0")/check_startup.sh" "$linkwalk" || status=1
 
-# whole_run PROGRAM [PREFIX...]: prints the instructions of one whole run of PROGRAM, started
-# through the command PREFIX if one is given (env -i, for an empty environment), or a dash when
-# its output is not linkwalk's.
+# whole_run PROGRAM: prints the instructions of one whole run of PROGRAM, or a dash when its
+# output is not linkwalk's.
 whole_run() {
-    local program=$1 instructions
-    shift
-    "$@" "$program" | cmp -s - "$golden" || { echo "$program does not write linkwalk's output" >&2; echo -; return; }
-    instructions=$("$@" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : \([1-9][0-9]*\).*/\1/p')
-    echo "${instructions:--}"
+    local counted
+    if ! empty_env "$1" | cmp -s - "$golden"; then
+        echo "$1 does not write linkwalk's output" >&2
+        echo -
+        return
+    fi
+    counted=$(instructions "$1")
+    echo "${counted:--}"
 }
-# ratio_or_dash A B: A / B as ratio prints it, or nothing when either is a dash.
+# ratio_or_dash A B, over_or_dash A B: A / B as ratio prints it, and A - B, or nothing when
+# either is a dash.
 ratio_or_dash() { [ "$1" = - ] || [ "$2" = - ] || ratio "$1" "$2"; }
+over_or_dash() { [ "$1" = - ] || [ "$2" = - ] || echo $(($1 - $2)); }
 
 echo
-echo "== A whole run of linkwalk against its peers: instructions (callgrind)"
-# The C library reads every environment variable at start, each at a cost to every program alike,
-# so a whole run's ratios depend on how many there are.
-echo "environment: $(compgen -e | wc -l) variables"
+echo "== A whole run of linkwalk against its peers: instructions (callgrind), empty environment"
 floor_instructions=$(whole_run "$floor")
 plain_c_instructions=$(whole_run "$plain_c")
 linkwalk_instructions=$(whole_run "$linkwalk")
 printf '%-52s %12s\n' "the floor: one write(2) of the output" "$floor_instructions" \
     "plain C: malloc, puts, printf(\"%11d\")" "$plain_c_instructions" \
     linkwalk "$linkwalk_instructions"
-budget "instructions, linkwalk / the floor" \
-    "$(ratio_or_dash "$linkwalk_instructions" "$floor_instructions")" "<=" 1.11
+# What linkwalk adds to the floor is its own start and run: binding its imports, setting malloc and
+# stdio up, its own code. The floor is the loader and the C library starting any program.
+budget "instructions, linkwalk over the floor" \
+    "$(over_or_dash "$linkwalk_instructions" "$floor_instructions")" "<=" 12300
 budget "instructions, linkwalk / plain C" \
     "$(ratio_or_dash "$linkwalk_instructions" "$plain_c_instructions")" "<=" 1
 
@@ -62,7 +64,7 @@ budget "instructions, linkwalk / plain C" \
 # values of the kind VALUES, and the allocations it made, as "INSTRUCTIONS ALLOCATIONS", with a
 # dash for either that is missing.
 count() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
+    empty_env valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
         --toggle-collect='*measured_*' "$print_list_instructions" "$1" "$2" "$3" \
         >"$scratch/out" 2>"$scratch/err" || { cat "$scratch/err" >&2; echo "- -"; return; }
     local instructions allocated
@@ -72,18 +74,18 @@ count() {
 }
 
 echo
-echo "== The release's static executable against the static floor: instructions (callgrind), empty environment"
+echo "== The release's static executable against the static floor: instructions (callgrind)"
 if [ -n "$static_linkwalk" ]; then
-    static_floor_instructions=$(whole_run "$static_floor" env -i)
-    static_instructions=$(whole_run "$static_linkwalk" env -i)
-    dynamic_instructions=$(whole_run "$linkwalk" env -i)
+    static_floor_instructions=$(whole_run "$static_floor")
+    static_instructions=$(whole_run "$static_linkwalk")
     printf '%-52s %12s\n' "the floor, static-pie" "$static_floor_instructions" \
         "linkwalk, static-pie (the release's download)" "$static_instructions" \
-        "linkwalk, this build's link" "$dynamic_instructions"
+        "linkwalk, this build's link" "$linkwalk_instructions"
     budget "instructions, static linkwalk / the static floor" \
         "$(ratio_or_dash "$static_instructions" "$static_floor_instructions")" "<=" 1.15
 else
-    echo "skipped: no static-pie build here (a hardened build and the C library's rcrt1.o are needed)"
+    echo "skipped: no static-pie build here" \
+        "(a hardened build and the C library's rcrt1.o are needed)"
 fi
 
 echo
