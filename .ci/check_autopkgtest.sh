@@ -36,7 +36,7 @@ if [ "${1:-}" = --stub ]; then
     shift
 fi
 changes=${1:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE} suite=${2:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE}
-golden=$(dirname "$self")/golden/linkwalk.out
+golden=$(dirname "$self")/../tests/e2e/linkwalk.out
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || fail "making the root and lending subordinate ids need root"
@@ -47,8 +47,8 @@ done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# shellcheck source=minimal_root.sh
-. "$(dirname "$self")/minimal_root.sh"
+# shellcheck source=../tools/minimal_root.sh
+. "$(dirname "$self")/../tools/minimal_root.sh"
 base=$(minimal_root "$suite" "$scratch" dpkg-dev apt-utils) || fail "mmdebstrap could not make the root"
 
 # What autopkgtest tests: the .changes as built, or the stub package with the built source.

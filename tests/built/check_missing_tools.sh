@@ -16,8 +16,8 @@ trap 'rm -rf "$scratch"' EXIT
 hidden=(strace groff)
 
 # A PATH with every program of this one but the hidden ones.
-# shellcheck source=path_without.sh
-. "$(dirname "$0")/path_without.sh"
+# shellcheck source=../../tools/path_without.sh
+. "$(dirname "$0")/../../tools/path_without.sh"
 path_without "$scratch/bin" "${hidden[@]}"
 
 echo "configuring with ${hidden[*]} hidden from PATH"

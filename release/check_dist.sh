@@ -35,8 +35,8 @@ stops)
     tree=$(clone stops) || exit 1
     base=$(git -C "$tree" rev-parse HEAD)
     # A PATH with every program of this one but wasm-objdump (wabt's).
-    # shellcheck source=path_without.sh
-    . "$(dirname "$0")/path_without.sh"
+    # shellcheck source=../tools/path_without.sh
+    . "$(dirname "$0")/../tools/path_without.sh"
     path_without "$scratch/bin" wasm-objdump
     # stop_case NAME EXPECTED SETUP: SETUP changes the clone (and may set variables for dist);
     # dist must then fail, name EXPECTED, and leave no build/dist where a stale one was put.
@@ -44,7 +44,7 @@ stops)
         local name=$1 expected=$2 setup=$3
         git -C "$tree" reset --quiet --hard "$base" && git -C "$tree" clean --quiet -fdx
         mkdir -p "$tree/build/dist" && touch "$tree/build/dist/stale-asset"
-        (cd "$tree" && eval "$setup" && bash dist/dist.sh .) >"$scratch/$name.log" 2>&1
+        (cd "$tree" && eval "$setup" && bash release/dist.sh .) >"$scratch/$name.log" 2>&1
         local ran=$?
         if [ "$ran" -eq 0 ]; then
             fail "$name: dist did not stop"

@@ -33,7 +33,7 @@ if [ -z "$suite" ]; then
     version=$(reuse --version | head -n 1 | grep -Eo '[0-9]+(\.[0-9]+)+' | head -n 1)
     if [ "${version%%.*}" -lt 4 ] 2>/dev/null; then
         echo "skipped: reuse $version reads .reuse/dep5 but not REUSE.toml, which needs reuse 4 or later (Debian 13's reuse);" \
-            "as root, bash tests/check_reuse.sh . trixie runs Debian 13's, as CI does"
+            "as root, bash tests/source/check_reuse.sh . trixie runs Debian 13's, as CI does"
         exit 77
     fi
     [ -n "$version" ] || fail "reuse --version does not say which version it is"
@@ -42,8 +42,8 @@ if [ -z "$suite" ]; then
 fi
 
 command -v git >/dev/null || fail "git is missing (Debian: git)"
-# shellcheck source=minimal_root.sh
-. "$(dirname "$self")/minimal_root.sh"
+# shellcheck source=../../tools/minimal_root.sh
+. "$(dirname "$self")/../../tools/minimal_root.sh"
 unpacked_minimal_root "$suite" reuse
 # The files git tracks, as a clone has them: what is built or left in the work tree is no part
 # of the project.

@@ -6,7 +6,7 @@
 #
 # Usage: check_piuparts.sh PACKAGE
 # It must run as root, with piuparts and mmdebstrap. The base root is the day's minimal root of
-# Debian 12 that tests/check_fresh_machine.sh unpacks too (minimal_root.sh makes and keeps it).
+# Debian 12 that .ci/check_fresh_machine.sh unpacks too (minimal_root.sh makes and keeps it).
 set -u
 suite=bookworm
 package=${1:?usage: check_piuparts.sh PACKAGE}
@@ -27,8 +27,8 @@ proxy=$(apt-config dump Acquire::http::Proxy --format '%v')
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# shellcheck source=minimal_root.sh
-. "$(dirname "$0")/minimal_root.sh"
+# shellcheck source=../tools/minimal_root.sh
+. "$(dirname "$0")/../tools/minimal_root.sh"
 base=$(minimal_root "$suite" "$scratch") || fail "mmdebstrap could not make the root"
 
 # The root's own sources, which are this machine's, are kept; the package is not in the archive,

@@ -39,7 +39,7 @@ declare -A preset_packages=([clang]="clang" [libcxx]="clang libc++-dev libc++abi
 for preset in "${presets[@]}"; do
     [ -n "${preset_packages[$preset]+set}" ] || { echo "no packages are known for the preset $preset" >&2; exit 2; }
 done
-readme=$source_dir/README.md golden=$source_dir/tests/golden/linkwalk.out
+readme=$source_dir/README.md golden=$source_dir/tests/e2e/linkwalk.out
 step() { echo "-- $(date +%T) $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -65,8 +65,8 @@ trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
 root=$scratch/root
 mkdir "$root"
 
-# shellcheck source=minimal_root.sh
-. "$(dirname "$self")/minimal_root.sh"
+# shellcheck source=../tools/minimal_root.sh
+. "$(dirname "$self")/../tools/minimal_root.sh"
 base=$(minimal_root "$suite" "$scratch") || fail "mmdebstrap could not make the root"
 step "unpacking $base"
 tar -C "$root" -xf "$base" || fail "the root could not be unpacked"

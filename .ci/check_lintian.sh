@@ -31,8 +31,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -f "$changes" ] || fail "no .changes at $changes"
 
 if [ -n "$suite" ]; then
-    # shellcheck source=minimal_root.sh
-    . "$(dirname "$self")/minimal_root.sh"
+    # shellcheck source=../tools/minimal_root.sh
+    . "$(dirname "$self")/../tools/minimal_root.sh"
     unpacked_minimal_root "$suite" lintian
     # The .changes, every file it lists, and this script, copied in.
     mkdir "$root/lintian" || exit 1

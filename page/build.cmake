@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
-# linkwalk.html, the page that runs the WASI module in a browser: web/linkwalk.html with its style,
+# linkwalk.html, the page that runs the WASI module in a browser: page/linkwalk.html with its style,
 # its script bundled with browser_wasi_shim by esbuild, and the stripped module put in, by
-# web/build.mjs. The two npm packages are installed with npm ci, as web/package-lock.json pins them,
+# page/build.mjs. The two npm packages are installed with npm ci, as page/package-lock.json pins them,
 # into the build folder; --prefer-offline takes them from npm's cache where it holds them, so a
 # build needs no network once the cache does.
 #
@@ -43,7 +43,7 @@ endif()
 set(LINKWALK_PAGE_NOT_BUILT "")
 
 set(page_npm ${CMAKE_BINARY_DIR}/page-npm)
-set(web ${PROJECT_SOURCE_DIR}/web)
+set(web ${CMAKE_CURRENT_SOURCE_DIR})
 add_custom_command(OUTPUT ${page_npm}/node_modules/.package-lock.json
     COMMAND ${CMAKE_COMMAND} -E make_directory ${page_npm}
     COMMAND ${CMAKE_COMMAND} -E copy ${web}/package.json ${web}/package-lock.json ${page_npm}
@@ -53,15 +53,15 @@ add_custom_command(OUTPUT ${page_npm}/node_modules/.package-lock.json
     COMMENT "Installing the page's npm packages (npm ci, from the cache where it holds them)"
     VERBATIM)
 # The module goes in stripped: its names and debug information would triple the page.
-add_custom_command(OUTPUT linkwalk.page.wasm
-    COMMAND ${CMAKE_STRIP} -o linkwalk.page.wasm $<TARGET_FILE:linkwalk>
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
+    COMMAND ${CMAKE_STRIP} -o ${PROJECT_BINARY_DIR}/linkwalk.page.wasm $<TARGET_FILE:linkwalk>
     DEPENDS linkwalk
     VERBATIM)
-add_custom_command(OUTPUT linkwalk.html
-    COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules linkwalk.page.wasm
-        linkwalk.html
-    DEPENDS ${page_npm}/node_modules/.package-lock.json linkwalk.page.wasm ${web}/build.mjs
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.html
+    COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
+        ${PROJECT_BINARY_DIR}/linkwalk.html
+    DEPENDS ${page_npm}/node_modules/.package-lock.json ${PROJECT_BINARY_DIR}/linkwalk.page.wasm ${web}/build.mjs
         ${web}/linkwalk.html ${web}/linkwalk.js ${web}/linkwalk.css
     COMMENT "Building linkwalk.html"
     VERBATIM)
-add_custom_target(page ALL DEPENDS linkwalk.html)
+add_custom_target(page ALL DEPENDS ${PROJECT_BINARY_DIR}/linkwalk.html)

@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
-// Builds linkwalk.html: web/linkwalk.html with the style, the script (bundled with its WASI layer
+// Builds linkwalk.html: page/linkwalk.html with the style, the script (bundled with its WASI layer
 // by esbuild) and the module (base64) put in, and their hashes in its security policy. One file,
 // fetching nothing, the same bytes from the same inputs wherever and whenever it is built: no
 // time, no path and nothing of the build's machine goes in.
 //
-// Usage: node web/build.mjs NODE-MODULES MODULE OUTPUT
-//   NODE-MODULES  the folder npm ci installed web/package-lock.json's packages into
+// Usage: node page/build.mjs NODE-MODULES MODULE OUTPUT
+//   NODE-MODULES  the folder npm ci installed page/package-lock.json's packages into
 //   MODULE        linkwalk.wasm
 //   OUTPUT        the page to write
 import { createHash } from "node:crypto";

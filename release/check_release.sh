@@ -30,8 +30,8 @@ golden_run() {
     env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" && [ ! -s "$scratch/err" ]
 }
 
-# shellcheck source=../dist/architectures.sh
-. "$here/../dist/architectures.sh"
+# shellcheck source=../tools/architectures.sh
+. "$here/../tools/architectures.sh"
 # The ELF machine and class readelf names for each, and armhf's and armel's float ABI.
 declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|ELF32'
     [armhf]='ARM|ELF32' [i386]='Intel 80386|ELF32' [ppc64el]='PowerPC64|ELF64'
@@ -80,7 +80,7 @@ check "linkwalk-$version-linux-amd64: the golden output in an empty root holding
 check "linkwalk-$version-win64.zip: the golden output under Wine" \
     "bash '$here/check_windows_zip.sh' '$dir/linkwalk-$version-win64.zip' '$golden' >'$scratch/zip.log' 2>&1 || { cat '$scratch/zip.log' >&2; false; }"
 check "linkwalk-$version.wasm: the golden output under Node's WASI" \
-    "golden_run node '$here/../cmake/wasi_run.mjs' '$dir/linkwalk-$version.wasm'"
+    "golden_run node '$here/../tools/wasi_run.mjs' '$dir/linkwalk-$version.wasm'"
 
 check "linkwalk-$version.html holds linkwalk-$version.wasm, byte for byte" \
     "grep -qF \"\$(base64 -w 0 '$dir/linkwalk-$version.wasm')\" '$dir/linkwalk-$version.html'"

@@ -11,7 +11,7 @@
 #   4. the static Linux executables, one for each of those CPUs, checked for their hardening;
 #   5. the Windows zip, the WebAssembly module and the page that runs it, from their workflows;
 #   6. the bill of materials, SHA256SUMS and, with a key, the signatures;
-#   7. every asset checked as a user would use it (tests/check_release.sh).
+#   7. every asset checked as a user would use it (release/check_release.sh).
 # Only then do the assets move to build/dist: a failed run leaves none there.
 #
 # Usage: dist.sh [SOURCE_DIR]
@@ -29,8 +29,8 @@ export LC_ALL=C
 unset MAKEFLAGS MFLAGS MAKELEVEL
 src=$(cd "${1:-$(dirname "$0")/..}" && pwd -P)
 out=$src/build/dist work=$src/build/dist-work
-# shellcheck source=architectures.sh
-. "$src/dist/architectures.sh"
+# shellcheck source=../tools/architectures.sh
+. "$src/tools/architectures.sh"
 
 die() { echo "dist: $*" >&2; exit 1; }
 step() { echo; echo "== dist: $* ($(date -u +%T))"; }
@@ -185,7 +185,7 @@ for arch in "${arches[@]}"; do
     # Checked as every build is, before its symbols are stripped.
     objdump=objdump
     [ "$arch" = amd64 ] || objdump=${triple[$arch]}-objdump
-    logged "hardening-$arch" bash tests/check_hardening.sh "build/linux-$arch/linkwalk" \
+    logged "hardening-$arch" bash tests/built/check_hardening.sh "build/linux-$arch/linkwalk" \
         "build/linux-$arch/compile_commands.json" "$objdump"
     logged "install-$arch" cmake --install "build/linux-$arch" --strip --prefix "$work/stage/$arch"
     mkdir -p "$work/$name"
@@ -215,8 +215,8 @@ cp "build/windows/linkwalk-$version-win64.zip" "$assets/"
 logged install-wasi cmake --install build/wasi --strip --prefix "$work/stage/wasi"
 cp "$work/stage/wasi/bin/linkwalk.wasm" "$assets/linkwalk-$version.wasm"
 cp build/wasi/linkwalk.html "$assets/linkwalk-$version.html"
-# npm_version PACKAGE: the version of PACKAGE that web/package-lock.json pins.
-npm_version() { node -p "require('./web/package-lock.json').packages['node_modules/$1'].version"; }
+# npm_version PACKAGE: the version of PACKAGE that page/package-lock.json pins.
+npm_version() { node -p "require('./page/package-lock.json').packages['node_modules/$1'].version"; }
 {
     tool "linkwalk-$version-win64.zip" compiler g++-mingw-w64-x86-64-posix
     tool "linkwalk-$version-win64.zip" c-library mingw-w64-x86-64-dev
@@ -234,13 +234,13 @@ npm_version() { node -p "require('./web/package-lock.json').packages['node_modul
 echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm, linkwalk-$version.html"
 
 step "6. the bill of materials, the checksums and the signatures"
-# CycloneDX's library, as dist/package-lock.json pins it, from npm's cache where it is there
+# CycloneDX's library, as release/package-lock.json pins it, from npm's cache where it is there
 # already (CI fills it), so that no network is needed.
-cp "$src/dist/package.json" "$src/dist/package-lock.json" "$work/"
+cp "$src/release/package.json" "$src/release/package-lock.json" "$work/"
 npm ci --prefer-offline --ignore-scripts --omit=optional --no-audit --no-fund --prefix "$work" \
     >"$work/logs/npm.log" 2>&1 ||
-    die "npm ci could not install what dist/package-lock.json pins, from npm's cache or the registry (its log: ${work#"$src"/}/logs/npm.log)"
-node "$src/dist/sbom.mjs" "$work/node_modules" "$version" "$SOURCE_DATE_EPOCH" "$assets" \
+    die "npm ci could not install what release/package-lock.json pins, from npm's cache or the registry (its log: ${work#"$src"/}/logs/npm.log)"
+node "$src/release/sbom.mjs" "$work/node_modules" "$version" "$SOURCE_DATE_EPOCH" "$assets" \
     "$work/toolchains" "$assets/linkwalk-$version.cdx.json"
 (cd "$assets" && find . -maxdepth 1 -type f -printf '%P\0' | sort -z | xargs -0 sha256sum >"$work/SHA256SUMS")
 mv "$work/SHA256SUMS" "$assets/"
@@ -255,7 +255,7 @@ else
 fi
 
 step "7. every asset checked as a user would use it"
-bash "$src/tests/check_release.sh" "$assets" "$src/tests/golden/linkwalk.out" "$version"
+bash "$src/release/check_release.sh" "$assets" "$src/tests/e2e/linkwalk.out" "$version"
 
 mv "$assets" "$out"
 step "the release is in ${out#"$src"/}:"

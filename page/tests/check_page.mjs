@@ -5,12 +5,12 @@
 // list, or the reason a run failed. In every case the page may make no request but for itself,
 // may write no error on the console, and axe-core must find no accessibility violation.
 //
-// Usage: node tests/check_page.mjs NODE-MODULES BROWSER EXECUTABLE PAGE GOLDEN [SCREENSHOT]
-//   NODE-MODULES  the folder npm ci installed tests/web/package-lock.json's packages into
+// Usage: node page/tests/check_page.mjs NODE-MODULES BROWSER EXECUTABLE PAGE GOLDEN [SCREENSHOT]
+//   NODE-MODULES  the folder npm ci installed page/tests/package-lock.json's packages into
 //   BROWSER       chrome or firefox (Firefox is driven through WebDriver BiDi)
 //   EXECUTABLE    the browser to run, such as /usr/bin/chromium or /usr/bin/firefox-esr
 //   PAGE          linkwalk.html
-//   GOLDEN        tests/golden/linkwalk.out
+//   GOLDEN        tests/e2e/linkwalk.out
 //   SCREENSHOT    where to save a picture of the page after a complete run
 // Puppeteer never downloads a browser here: it runs the one it is given.
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
