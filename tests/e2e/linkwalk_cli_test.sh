@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
-# Runs the built program as a user or a script would and checks its standard output byte for byte,
-# its standard error and its exit status.
+# Runs the built program as a user or a script would, in one case of the table beside this script
+# (cases, which says what each column means), and checks its standard output byte for byte, its
+# standard error and its exit status.
 #
 # Usage: linkwalk_cli_test.sh CASE LINKWALK FAILING_LINKWALK GOLDEN [LAUNCHER...]
 #   LINKWALK          the program as it ships
@@ -12,12 +13,8 @@
 #   LAUNCHER          a command to run each program under, such as valgrind with its options, or
 #                     Wine for a Windows build
 # LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default), windows or
-# wasi (whose text is posix's). The cases that have no meaning there (on Windows: closed
-# descriptors, /dev/full, a broken pipe, a data limit; under Node's WASI: closed descriptors, a
-# data limit; without /dev/full, those that need it; without a failing malloc, the heap cases;
-# where stdbuf cannot preload its library into the program, the cases with standard error buffered)
-# are not run: tests/CMakeLists.txt lists them as skipped, with the reason, when it configures the
-# tests.
+# wasi (whose text is posix's). The cases that have no meaning there are not run:
+# tests/CMakeLists.txt lists them as skipped, with the reason, from their columns in the table.
 set -u
 # Every tool's output read here is the C locale's, whatever locale the caller has (one that is
 # not even installed makes the shell warn on standard error).
@@ -61,89 +58,91 @@ expect() {
 # The first N lines of a complete run: what a run stopped after them has written.
 first_lines() { head -n "$1" "$golden" >"$expected"; echo "$expected"; }
 
-case $case_name in
-complete)
-    "${run_linkwalk[@]}" >"$out" 2>"$err"; ran=$?
-    expect 0 "$golden" "" ;;
-arguments)
-    "${run_linkwalk[@]}" --help -v extra 'two words' >"$out" 2>"$err"; ran=$?
-    expect 0 "$golden" "" ;;
-stdin-closed)
-    "${run_linkwalk[@]}" <&- >"$out" 2>"$err"; ran=$?
-    expect 0 "$golden" "" ;;
-stdin-endless)
-    # Standard input that never ends: a program that read it would not finish.
-    "${run_linkwalk[@]}" </dev/zero >"$out" 2>"$err"; ran=$?
-    expect 0 "$golden" "" ;;
-stdout-full)
-    "${run_linkwalk[@]}" >/dev/full 2>"$err"; ran=$?
-    expect 1 "" "$(write_report 'No space left on device')" ;;
-stdout-closed)
-    "${run_linkwalk[@]}" >&- 2>"$err"; ran=$?
-    expect 1 "" "$(write_report 'Bad file descriptor')" ;;
-stdout-broken-pipe)
-    # A pipe whose reader is gone before the first write, with SIGPIPE ignored: EPIPE.
+# The case's line of the table: its columns, the report's words last.
+line=$(awk -v name="$case_name" '$1 == name' "$(dirname "$0")/cases")
+[ -n "$line" ] || { echo "unknown case: $case_name" >&2; exit 2; }
+read -r _ program stdin stdout stderr expected_status output report <<<"$line"
+
+case $program in
+linkwalk) run=("${run_linkwalk[@]}") ;;
+linkwalk+args) run=("${run_linkwalk[@]}" --help -v extra 'two words') ;;
+# Under the data limits, the program alone: a launcher would be starved first.
+data-limits) run=("$linkwalk") ;;
+failing@*) run=("${run_failing[@]}") ;;
+*) echo "$case_name: unknown program $program" >&2; exit 2 ;;
+esac
+# stdbuf makes standard error fully buffered: a report must still reach it before the run ends,
+# which does not flush the streams.
+[ "$stderr" != buffered ] || run=(stdbuf -e4096 "${run[@]}")
+[[ $program != failing@* ]] || run=(env "LINKWALK_FAIL_ALLOCATION=${program#failing@}" "${run[@]}")
+
+if [ "$stdout" = broken-pipe ]; then
+    # A pipe whose reader is gone before the first write: with SIGPIPE ignored, EPIPE.
     mkfifo "$scratch/fifo"
     # shellcheck disable=SC2094 # The fifo is opened, not read or written: 3 only lets 4 open.
     exec 3<>"$scratch/fifo" 4>"$scratch/fifo" 3<&-
-    (trap '' PIPE; exec "${run_linkwalk[@]}" >&4 2>"$err"); ran=$?
-    exec 4>&-
-    expect 1 "" "$(write_report 'Broken pipe')" ;;
-stdout-and-stderr-full)
-    "${run_linkwalk[@]}" >/dev/full 2>/dev/full; ran=$?
-    : >"$err"
-    expect 1 "" "" ;;
-stdout-and-stderr-closed)
-    "${run_linkwalk[@]}" >&- 2>&-; ran=$?
-    : >"$err"
-    expect 1 "" "" ;;
-heap-exhausted-at-*)
-    # The six nodes are made after line 2 (10, 20, 30, 40) and after line 5 (15, 25).
-    n=${case_name##*-}
-    LINKWALK_FAIL_ALLOCATION=$n "${run_failing[@]}" >"$out" 2>"$err"; ran=$?
-    if [ "$n" -le 4 ]; then lines=2; else lines=5; fi
-    expect 1 "$(first_lines "$lines")" "$heap_report" ;;
-heap-never-exhausted)
-    # The test build itself, when no allocation fails, runs to the end: so there are six.
-    LINKWALK_FAIL_ALLOCATION=7 "${run_failing[@]}" >"$out" 2>"$err"; ran=$?
-    expect 0 "$golden" "" ;;
-heap-report-follows-output)
-    # With both streams in one file, the lines written come first, then the report.
-    LINKWALK_FAIL_ALLOCATION=5 "${run_failing[@]}" >"$out" 2>&1; ran=$?
-    { head -n 5 "$golden"; printf '%s%s' "$heap_report" "$eol"; } >"$expected"
-    : >"$err"
-    expect 1 "$expected" "" ;;
-heap-really-exhausted)
-    # The program as it ships, with a data limit that leaves it too little heap. Below some limit
-    # it cannot even be loaded (status 127); above some other it completes. Every limit between
-    # must give the heap report, and at least one must.
+fi
+# run_once [DATA-LIMIT-KB]: runs the case's program with its streams as the table says; its status
+# goes in $ran.
+run_once() {
+    (
+        [ -z "${1:-}" ] || ulimit -d "$1" || exit 125
+        case $stdin in closed) exec <&- ;; zero) exec </dev/zero ;; esac
+        case $stdout in
+        file) exec >"$out" ;;
+        full) exec >/dev/full ;;
+        closed) exec >&- ;;
+        broken-pipe) trap '' PIPE; exec >&4 ;;
+        esac
+        exec 4>&-
+        case $stderr in
+        file | buffered) exec 2>"$err" ;;
+        full) exec 2>/dev/full ;;
+        closed) exec 2>&- ;;
+        stdout) exec 2>&1 ;;
+        esac
+        exec "${run[@]}"
+    )
+    ran=$?
+    # What standard error would hold, when it was no file of its own: nothing.
+    case $stderr in file | buffered) ;; *) : >"$err" ;; esac
+}
+
+# What the table expects on standard output (a file, or none) and on standard error.
+case $output in
+-) expected_out="" ;;
+all) expected_out=$golden ;;
+*+heap) { head -n "${output%+heap}" "$golden"; printf '%s%s' "$heap_report" "$eol"; } >"$expected"
+    expected_out=$expected ;;
+*) expected_out=$(first_lines "$output") ;;
+esac
+case $report in
+-) expected_err="" ;;
+heap) expected_err=$heap_report ;;
+write\ *) expected_err=$(write_report "${report#write }") ;;
+*) echo "$case_name: unknown report $report" >&2; exit 2 ;;
+esac
+
+if [ "$program" = data-limits ]; then
+    # Below some limit the program cannot even be loaded (status 127); above some other it
+    # completes. Every limit between must give the case's report, and at least one must.
     reports=0
     for kb in $(seq 64 8 1024); do
-        (ulimit -d "$kb" && exec "$linkwalk" >"$out" 2>"$err"); ran=$?
+        run_once "$kb"
         if [ "$ran" -eq 127 ] && [ ! -s "$out" ]; then
             continue
-        elif [ "$ran" -eq 1 ]; then
+        elif [ "$ran" -eq "$expected_status" ]; then
             reports=$((reports + 1))
-            expect 1 "$(first_lines 2)" "$heap_report"
+            expect "$expected_status" "$expected_out" "$expected_err"
         else
             expect 0 "$golden" ""
         fi
         [ "$status" -eq 0 ] || { echo "with a data limit of $kb KiB" >&2; break; }
     done
-    [ "$reports" -gt 0 ] || fail "no data limit gave the heap report" ;;
-heap-exhausted-with-stdout-full)
-    LINKWALK_FAIL_ALLOCATION=1 "${run_failing[@]}" >/dev/full 2>"$err"; ran=$?
-    expect 1 "" "$heap_report" ;;
-# Standard error fully buffered, as stdbuf can make it: a report must still reach it before the
-# run ends, which does not flush the streams.
-heap-exhausted-with-stderr-buffered)
-    LINKWALK_FAIL_ALLOCATION=5 stdbuf -e4096 "${run_failing[@]}" >"$out" 2>"$err"; ran=$?
-    expect 1 "$(first_lines 5)" "$heap_report" ;;
-stdout-full-with-stderr-buffered)
-    stdbuf -e4096 "${run_linkwalk[@]}" >/dev/full 2>"$err"; ran=$?
-    expect 1 "" "$(write_report 'No space left on device')" ;;
-*)
-    echo "unknown case: $case_name" >&2
-    exit 2 ;;
-esac
+    [ "$reports" -gt 0 ] || fail "no data limit gave the report"
+else
+    run_once
+    expect "$expected_status" "$expected_out" "$expected_err"
+fi
+exec 4>&-
 exit "$status"
