@@ -19,8 +19,8 @@
 # run: temporary files holding it are bind-mounted over the two files in a private mount
 # namespace, so /etc is not changed and nothing outlives the run.
 set -u
-# Every tool's output read here is the C locale's, whatever locale the caller has.
-export LC_ALL=C
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
 
 # Inside the private mount namespace: the lent ids over /etc's, then the command.
 if [ "${1:-}" = --with-subids ]; then
@@ -37,19 +37,17 @@ if [ "${1:-}" = --stub ]; then
 fi
 changes=${1:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE} suite=${2:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE}
 golden=$(dirname "$self")/../tests/e2e/linkwalk.out
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || fail "making the root and lending subordinate ids need root"
+[ "$(id -u)" -eq 0 ] || die "making the root and lending subordinate ids need root"
 for tool in autopkgtest:autopkgtest mmdebstrap:mmdebstrap unshare:util-linux newuidmap:uidmap newgidmap:uidmap; do
-    command -v "${tool%%:*}" >/dev/null || fail "${tool%%:*} is missing (Debian: ${tool#*:})"
+    command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing (Debian: ${tool#*:})"
 done
-[ -f "$changes" ] || fail "no .changes at $changes"
+[ -f "$changes" ] || die "no .changes at $changes"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 # shellcheck source=../tools/minimal_root.sh
 . "$(dirname "$self")/../tools/minimal_root.sh"
-base=$(minimal_root "$suite" "$scratch" dpkg-dev apt-utils) || fail "mmdebstrap could not make the root"
+base=$(minimal_root "$suite" "$scratch" dpkg-dev apt-utils) || die "mmdebstrap could not make the root"
 
 # What autopkgtest tests: the .changes as built, or the stub package with the built source.
 if "$stub"; then
@@ -57,11 +55,11 @@ if "$stub"; then
     # This machine's package: the release puts the other architectures' beside it.
     deb=$(echo "$dir"/linkwalk_*_"$(dpkg --print-architecture)".deb) dsc=$(echo "$dir"/linkwalk_*.dsc)
     if [ ! -f "$deb" ] || [ ! -f "$dsc" ]; then
-        fail "no single linkwalk .deb and .dsc beside $changes"
+        die "no single linkwalk .deb and .dsc beside $changes"
     fi
     # The package as built, its program replaced by C that writes the nine lines with puts and
     # exits 0: no check of a write, of the close, or of an allocation (it makes none).
-    dpkg-deb -R "$deb" "$scratch/stub" || fail "dpkg-deb cannot unpack $deb"
+    dpkg-deb -R "$deb" "$scratch/stub" || die "dpkg-deb cannot unpack $deb"
     {
         echo '#include <stdio.h>'
         echo 'int main(void) {'
@@ -69,11 +67,11 @@ if "$stub"; then
         echo '    return 0;'
         echo '}'
     } >"$scratch/stub.c"
-    cc -O2 -o "$scratch/stub/usr/bin/linkwalk" "$scratch/stub.c" || fail "the stub program does not compile"
-    "$scratch/stub/usr/bin/linkwalk" | cmp -s - "$golden" || fail "the stub program does not write the nine lines"
+    cc -O2 -o "$scratch/stub/usr/bin/linkwalk" "$scratch/stub.c" || die "the stub program does not compile"
+    "$scratch/stub/usr/bin/linkwalk" | cmp -s - "$golden" || die "the stub program does not write the nine lines"
     if ! (cd "$scratch/stub" && find usr -type f -exec md5sum {} + >DEBIAN/md5sums) ||
         ! dpkg-deb --root-owner-group -b "$scratch/stub" "$scratch/linkwalk_stub.deb" >/dev/null; then
-        fail "the stub package cannot be built"
+        die "the stub package cannot be built"
     fi
     tested=("$scratch/linkwalk_stub.deb" "$dsc")
     echo "-- $(date +%T) autopkgtest on a stub of $deb, whose program only prints the nine lines, in $base"
@@ -88,7 +86,7 @@ fi
 run=()
 if ! grep -Eq '^(root|0):' /etc/subuid 2>/dev/null || ! grep -Eq '^(root|0):' /etc/subgid 2>/dev/null; then
     for file in /etc/subuid /etc/subgid; do
-        [ -f "$file" ] || fail "$file is missing: there is no file to lay the lent ids over"
+        [ -f "$file" ] || die "$file is missing: there is no file to lay the lent ids over"
     done
     start=$(cat /etc/subuid /etc/subgid | awk -F: 'NF == 3 && $2 + $3 > top { top = $2 + $3 }
                                                    END { print (top > 100000 ? top : 100000) }')
@@ -99,14 +97,13 @@ if ! grep -Eq '^(root|0):' /etc/subuid 2>/dev/null || ! grep -Eq '^(root|0):' /e
 fi
 
 # The testbed is unpacked under the scratch folder; the tests' logs and the summary go there too.
-status=0
 "${run[@]}" autopkgtest --output-dir="$scratch/out" --summary-file="$scratch/summary" "${tested[@]}" \
     -- unshare --release "$suite" --tarball "$base" --prefix "$scratch/testbed-" >"$scratch/log" 2>&1 ||
     status=$?
 
 # autopkgtest's exit status: 0 every test passed, 2 some were skipped, 4 one failed, 8 there were
 # no tests; 12 and above, autopkgtest itself or the testbed failed.
-[ -s "$scratch/summary" ] || { cat "$scratch/log" >&2; fail "autopkgtest left no summary (status $status)"; }
+[ -s "$scratch/summary" ] || { cat "$scratch/log" >&2; die "autopkgtest left no summary (status $status)"; }
 echo "autopkgtest's summary ($suite, status $status):"
 cat "$scratch/summary"
 if "$stub"; then
@@ -114,7 +111,7 @@ if "$stub"; then
     expected=$'golden-output        PASS\nfailure-reports      FAIL non-zero exit status 1'
     if [ "$(cat "$scratch/summary")" != "$expected" ]; then
         cat "$scratch/log" >&2
-        fail "the tests did not fail the stub as expected: golden-output PASS, failure-reports FAIL"
+        die "the tests did not fail the stub as expected: golden-output PASS, failure-reports FAIL"
     fi
     # The cases the stub failed, from the test's own output.
     grep -h '^FAIL: \|passed, .* failed$' "$scratch/out/failure-reports-stdout" 2>/dev/null | sed 's/^/  /'
@@ -123,7 +120,7 @@ if "$stub"; then
 fi
 if [ "$status" -ne 0 ] || grep -vq ' PASS$' "$scratch/summary"; then
     cat "$scratch/log" >&2
-    fail "autopkgtest did not pass every test on $changes ($suite)"
+    die "autopkgtest did not pass every test on $changes ($suite)"
 fi
 grep -h 'passed, .* failed$' "$scratch/out/failure-reports-stdout" | sed 's/^/  /'
 echo "autopkgtest: every test of debian/tests passed on the installed package ($suite)"

@@ -17,17 +17,9 @@
 # Everything else is made in a scratch folder and removed at the end; /proc and /dev are mounted
 # in a mount namespace of the check's own, so no mount outlives it.
 set -u
-# Every tool's output read here is the C locale's, whatever locale the caller has.
-export LC_ALL=C
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
 
-# Inside the mount namespace: mounts /proc and /dev in the root and runs a command there, with
-# the environment of a new root shell.
-if [ "${1:-}" = --in-namespace ]; then
-    root=$2
-    mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" || exit 1
-    exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin /bin/bash -c "$3"
-fi
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
 source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]}" && pwd -P) || exit 2
@@ -41,11 +33,10 @@ for preset in "${presets[@]}"; do
 done
 readme=$source_dir/README.md golden=$source_dir/tests/e2e/linkwalk.out
 step() { echo "-- $(date +%T) $*"; }
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
+[ "$(id -u)" -eq 0 ] || die "making and entering a root needs root"
 for tool in mmdebstrap unshare chroot tar; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
+    command -v "$tool" >/dev/null || die "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
 done
 
 # The README's "Build and run" section is the contract: its apt line and its two commands.
@@ -53,8 +44,8 @@ section=$(awk '/^## / { inside = ($0 == "## Build and run") } inside' "$readme")
 read -ra packages < <(grep -o 'apt-get install [^`]*' <<<"$section" | head -n 1 | cut -d' ' -f3-)
 mapfile -t commands < <(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 }
                              inside { sub(/ *#.*/, ""); if ($0 != "") print }' <<<"$section")
-[ "${#packages[@]}" -gt 0 ] || fail "no apt-get install line in the README's Build and run section"
-[ "${#commands[@]}" -eq 2 ] || fail "expected the README's two commands, found: ${commands[*]}"
+[ "${#packages[@]}" -gt 0 ] || die "no apt-get install line in the README's Build and run section"
+[ "${#commands[@]}" -eq 2 ] || die "expected the README's two commands, found: ${commands[*]}"
 echo "packages: ${packages[*]}"
 printf 'command: %s\n' "${commands[@]}"
 
@@ -67,9 +58,9 @@ mkdir "$root"
 
 # shellcheck source=../tools/minimal_root.sh
 . "$(dirname "$self")/../tools/minimal_root.sh"
-base=$(minimal_root "$suite" "$scratch") || fail "mmdebstrap could not make the root"
+base=$(minimal_root "$suite" "$scratch") || die "mmdebstrap could not make the root"
 step "unpacking $base"
-tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+tar -C "$root" -xf "$base" || die "the root could not be unpacked"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
 # The source as a clone would have it: the files git tracks, or else all but build/ and .git.
@@ -79,24 +70,23 @@ if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_
     (cd "$source_dir" && git ls-files -z | tar --null -T - -cf -)
 else
     tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - .
-fi | tar -C "$root/linkwalk" -xf - || fail "the source could not be copied in"
+fi | tar -C "$root/linkwalk" -xf - || die "the source could not be copied in"
 
-# in_root COMMAND: runs a shell command in the root, in a mount namespace of its own.
-in_root() { unshare --mount --propagation private bash "$self" --in-namespace "$root" "$1"; }
+# root_shell COMMAND: runs a shell command in the root, in a mount namespace of its own.
+root_shell() { in_root "$root" /bin/bash -c "$1"; }
 # offline COMMAND: the same, in a network namespace of its own too, which has no network at all.
-offline() { unshare --net --mount --propagation private bash "$self" --in-namespace "$root" "$1"; }
+offline() { in_root --offline "$root" /bin/bash -c "$1"; }
 
 step "installing the README's packages: apt-get install ${packages[*]}"
 install="apt-get install -y -q $(printf '%q ' "${packages[@]}")"
-if ! in_root "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$scratch/apt.log" 2>&1; then
+if ! root_shell "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$scratch/apt.log" 2>&1; then
     cat "$scratch/apt.log" >&2
-    fail "apt-get could not install the README's packages"
+    die "apt-get could not install the README's packages"
 fi
 echo "$(grep -c '^Setting up ' "$scratch/apt.log") packages set up"
 # shellcheck disable=SC2016 # The root's shell expands these, not this one.
-in_root 'echo "in the root: $(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ --version | head -n 1), $(cmake --version | head -n 1)"'
+root_shell 'echo "in the root: $(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ --version | head -n 1), $(cmake --version | head -n 1)"'
 
-status=0
 # run_in_source WHAT COMMAND: runs a shell command in the root, in the source's folder, with no
 # network, and shows the end of its output, or all of it and that WHAT failed. The output stays
 # in $scratch/log.
@@ -122,7 +112,7 @@ done
 
 for preset in "${presets[@]}"; do
     step "installing what the $preset preset needs (${preset_packages[$preset]}), then running it"
-    if in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]}" >"$scratch/apt.log" 2>&1; then
+    if root_shell "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]}" >"$scratch/apt.log" 2>&1; then
         run_in_source "the $preset workflow" "cmake --workflow --preset $preset"
     else
         cat "$scratch/apt.log" >&2

@@ -15,34 +15,28 @@
 # Lintian"). Where lintian's own list of Policy releases lacks that version, and only there, that
 # one tag is suppressed, and the check says so; a lintian that knows the release checks it.
 set -u
-export LC_ALL=C
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
 
-# Inside the mount namespace: mounts /proc in the root and runs this script there on the copy.
-if [ "${1:-}" = --in-namespace ]; then
-    root=$2
-    mount -t proc proc "$root/proc" || exit 1
-    exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash /lintian/check_lintian.sh "/lintian/$(basename "$3")"
-fi
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 changes=${1:?usage: check_lintian.sh CHANGES [SUITE]} suite=${2:-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-[ -f "$changes" ] || fail "no .changes at $changes"
+[ -f "$changes" ] || die "no .changes at $changes"
 
 if [ -n "$suite" ]; then
     # shellcheck source=../tools/minimal_root.sh
     . "$(dirname "$self")/../tools/minimal_root.sh"
     unpacked_minimal_root "$suite" lintian
-    # The .changes, every file it lists, and this script, copied in.
-    mkdir "$root/lintian" || exit 1
-    cp "$self" "$changes" "$root/lintian/" || fail "the package could not be copied in"
+    # The .changes, every file it lists, and this script with the helpers it sources, copied in.
+    mkdir "$root/lintian" "$root/tests" || exit 1
+    { cp "$self" "$changes" "$root/lintian/" && cp "$(dirname "$self")/../tests/lib.sh" "$root/tests/"; } ||
+        die "the package could not be copied in"
     dir=$(dirname "$changes")
     while read -r file; do
-        cp "$dir/$file" "$root/lintian/" || fail "$file, which $changes lists, could not be copied in"
+        cp "$dir/$file" "$root/lintian/" || die "$file, which $changes lists, could not be copied in"
     done < <(awk '/^Files:/ { inside = 1; next } /^[^ ]/ { inside = 0 } inside { print $5 }' "$changes")
     echo "-- $(date +%T) lintian of $suite, in $base"
-    exec unshare --mount --propagation private bash "$self" --in-namespace "$root" "$changes"
+    in_root "$root" bash /lintian/check_lintian.sh "/lintian/$(basename "$changes")"
+    exit
 fi
 
 # This machine's lintian (or the root's, when run there).
@@ -59,5 +53,5 @@ if [ -n "$standards" ] && [ -f "$releases" ] &&
 fi
 echo "$version ${options[*]} $(basename "$changes")"
 lintian "${options[@]}" "$changes" 2> >(grep -v '^running with root privileges is not recommended!$' >&2) ||
-    fail "lintian found an error or a warning"
+    die "lintian found an error or a warning"
 echo "lintian --pedantic ($version): no error or warning on $(basename "$changes")"

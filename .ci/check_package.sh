@@ -6,12 +6,11 @@
 # golden output, and that the packaged manual page quotes both failure reports.
 # Usage: check_package.sh PACKAGE GOLDEN
 set -u
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
 package=$1 golden=$2
 here=$(cd "$(dirname "$0")" && pwd)
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+make_scratch
 
 echo "== $package"
 # The files (not the folders), in order, and nothing else.

@@ -8,15 +8,16 @@
 # It must run as root, with piuparts and mmdebstrap. The base root is the day's minimal root of
 # Debian 12 that .ci/check_fresh_machine.sh unpacks too (minimal_root.sh makes and keeps it).
 set -u
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
 suite=bookworm
 package=${1:?usage: check_piuparts.sh PACKAGE}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || fail "piuparts needs root"
+[ "$(id -u)" -eq 0 ] || die "piuparts needs root"
 for tool in piuparts mmdebstrap; do
-    command -v "$tool" >/dev/null || fail "$tool is missing (Debian: $tool)"
+    command -v "$tool" >/dev/null || die "$tool is missing (Debian: $tool)"
 done
-[ -f "$package" ] || fail "no package at $package"
+[ -f "$package" ] || die "no package at $package"
 
 # piuparts reaches the archive with this machine's settings, as the root was made with them.
 piuparts_options=()
@@ -25,11 +26,10 @@ piuparts_options=()
 proxy=$(apt-config dump Acquire::http::Proxy --format '%v')
 [ -n "$proxy" ] && piuparts_options+=(--proxy="$proxy")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 # shellcheck source=../tools/minimal_root.sh
 . "$(dirname "$0")/../tools/minimal_root.sh"
-base=$(minimal_root "$suite" "$scratch") || fail "mmdebstrap could not make the root"
+base=$(minimal_root "$suite" "$scratch") || die "mmdebstrap could not make the root"
 
 # The root's own sources, which are this machine's, are kept; the package is not in the archive,
 # so there is no upgrade from it to test.
@@ -37,7 +37,7 @@ echo "-- $(date +%T) piuparts on $package, in $base"
 if ! piuparts --basetgz="$base" --distribution="$suite" --keep-sources-list --no-upgrade-test \
         "${piuparts_options[@]}" --log-file="$scratch/piuparts.log" "$package" >/dev/null 2>&1; then
     cat "$scratch/piuparts.log" >&2
-    fail "piuparts failed on $package"
+    die "piuparts failed on $package"
 fi
 # What it did, and its verdict.
 grep -E "Command ok: .*'(install|remove|--purge)', '[^-]|PASS: " "$scratch/piuparts.log" |

@@ -17,11 +17,13 @@
 # Usage: check_dist.sh stops|signed|rebuild SOURCE-DIR
 #   stops and rebuild work in clones under SOURCE-DIR's build/dist-check/.
 set -u
-export LC_ALL=C
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
 mode=$1 source=$(realpath "$2")
 checks=$source/build/dist-check
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+# The version of the release, as debian/changelog's last entry says.
+version=$(sed -n '1s/^linkwalk (\([^)]*\)).*/\1/p' "$source/debian/changelog")
+[ -n "$version" ] || die "no version in debian/changelog's first line"
 # clone NAME: a fresh clone of the source's HEAD in build/dist-check/NAME/linkwalk.
 clone() {
     rm -rf "${checks:?}/$1" && mkdir -p "$checks/$1" &&
@@ -30,21 +32,21 @@ clone() {
 
 case $mode in
 stops)
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
-    tree=$(clone stops) || exit 1
+    make_scratch
+    tree=$(clone stops) || die "no clone of $source"
     base=$(git -C "$tree" rev-parse HEAD)
     # A PATH with every program of this one but wasm-objdump (wabt's).
     # shellcheck source=../tools/path_without.sh
     . "$(dirname "$0")/../tools/path_without.sh"
     path_without "$scratch/bin" wasm-objdump
-    # stop_case NAME EXPECTED SETUP: SETUP changes the clone (and may set variables for dist);
-    # dist must then fail, name EXPECTED, and leave no build/dist where a stale one was put.
+    # stop_case NAME EXPECTED SETUP: the function SETUP changes the clone (and may set variables
+    # for dist); dist must then fail, name EXPECTED, and leave no build/dist where a stale one was
+    # put.
     stop_case() {
         local name=$1 expected=$2 setup=$3
         git -C "$tree" reset --quiet --hard "$base" && git -C "$tree" clean --quiet -fdx
         mkdir -p "$tree/build/dist" && touch "$tree/build/dist/stale-asset"
-        (cd "$tree" && eval "$setup" && bash release/dist.sh .) >"$scratch/$name.log" 2>&1
+        (cd "$tree" && "$setup" && bash release/dist.sh .) >"$scratch/$name.log" 2>&1
         local ran=$?
         if [ "$ran" -eq 0 ]; then
             fail "$name: dist did not stop"
@@ -57,23 +59,30 @@ stops)
             echo "ok: $name: dist stops and says \"$expected\""
         fi
     }
-    stop_case missing-tool "wabt (for wasm-objdump)" "export PATH='$scratch/bin'"
-    stop_case version "debian/changelog's last entry is 1.0.0, but project() says 9.9.9" \
-        "sed -i 's/^    VERSION 1.0.0\$/    VERSION 9.9.9/' CMakeLists.txt &&
-         git -c user.name=check -c user.email=check@example.invalid commit --quiet -am 'another version'"
-    stop_case uncommitted "the tracked files have uncommitted changes" "echo >>README.md"
+    # The changes, each run in the clone.
+    hide_wabt() { export PATH=$scratch/bin; }
+    another_version() {
+        sed -i "s/^    VERSION ${version//./\\.}\$/    VERSION 9.9.9/" CMakeLists.txt &&
+            git -c user.name=check -c user.email=check@example.invalid commit --quiet -am 'another version'
+    }
+    uncommitted_change() { echo >>README.md; }
+    unusable_key() {
+        export GNUPGHOME=$scratch/gnupg LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF
+        mkdir -m 700 "$GNUPGHOME"
+    }
+    stop_case missing-tool "wabt (for wasm-objdump)" hide_wabt
+    stop_case version "debian/changelog's last entry is $version, but project() says 9.9.9" another_version
+    stop_case uncommitted "the tracked files have uncommitted changes" uncommitted_change
     stop_case signing-key "the signing key 0000000000000000DEADBEEF00000000DEADBEEF cannot be used" \
-        "export GNUPGHOME='$scratch/gnupg' LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF &&
-         mkdir -m 700 \"\$GNUPGHOME\""
+        unusable_key
     rm -rf "${checks:?}/stops"
     ;;
 signed)
-    scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
+    make_scratch
     export GNUPGHOME=$scratch/gnupg
     mkdir -m 700 "$GNUPGHOME"
     gpg --batch --quiet --passphrase '' --quick-generate-key 'linkwalk release check <check@example.invalid>' \
-        ed25519 sign 1d 2>/dev/null || { echo "FAIL: gpg could not make a key for the check" >&2; exit 1; }
+        ed25519 sign 1d 2>/dev/null || die "gpg could not make a key for the check"
     key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
     echo "signing with a key made for the check: $key"
     (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) || status=1
@@ -81,11 +90,11 @@ signed)
     ;;
 rebuild)
     first=$source/build/dist
-    [ -f "$first/SHA256SUMS" ] || { echo "FAIL: no release in build/dist to compare with: make it first" >&2; exit 1; }
+    [ -f "$first/SHA256SUMS" ] || die "no release in build/dist to compare with: make it first"
     # Another path, of another length, for the build.
     rm -rf "${checks:?}/rebuild" && mkdir -p "$checks/rebuild/a-longer/path"
     tree=$checks/rebuild/a-longer/path/linkwalk
-    git clone --quiet --no-hardlinks "$source" "$tree" || exit 1
+    git clone --quiet --no-hardlinks "$source" "$tree" || die "no clone of $source"
     echo "the release again, in ${tree#"$source"/}: umask 0002, TZ=Pacific/Kiritimati, LANG=fr_CH.UTF-8,"
     echo "the clock 398 days ahead, no address randomisation, DEB_BUILD_OPTIONS=nocheck, no signing key"
     (

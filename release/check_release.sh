@@ -14,15 +14,10 @@
 #   - each signature verifies, and there are both or neither.
 # Usage: check_release.sh ASSET_DIR GOLDEN VERSION
 set -u
-export LC_ALL=C
 dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpath "$0")")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-status=0
-check() {
-    if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1" >&2; status=1; fi
-}
-# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
+# shellcheck source=../tests/lib.sh
+. "$here/../tests/lib.sh"
+make_scratch
 # golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
 # and exits 0. A library preloaded into this run (faketime's, when a build is run at another
 # time) is not the program's: qemu would hand it to a program of another CPU.
@@ -36,7 +31,6 @@ golden_run() {
 declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|ELF32'
     [armhf]='ARM|ELF32' [i386]='Intel 80386|ELF32' [ppc64el]='PowerPC64|ELF64'
     [riscv64]='RISC-V|ELF64' [s390x]='IBM S/390|ELF64')
-# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
 # is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
 is_for() {
     local header
@@ -47,6 +41,21 @@ is_for() {
         armel) grep -q 'soft-float ABI' <<<"$header" ;;
         esac
 }
+# static_program PROGRAM: PROGRAM asks for no loader and needs no library.
+static_program() {
+    ! readelf -lW "$1" | grep -q INTERP && ! readelf -dW "$1" | grep -q NEEDED
+}
+# runs_zipped ZIP: check_windows_zip.sh passes on ZIP; its output is shown only if it fails.
+runs_zipped() {
+    bash "$here/check_windows_zip.sh" "$1" "$golden" >"$scratch/zip.log" 2>&1 ||
+        { cat "$scratch/zip.log" >&2; false; }
+}
+# in_folder FOLDER COMMAND [ARG...]: runs the command in FOLDER.
+in_folder() { (cd "$1" && "${@:2}"); }
+# verified FILE: FILE.asc is a good signature of FILE; gpg's words are shown only if it is not.
+verified() {
+    gpg --batch --verify "$1.asc" "$1" 2>"$scratch/gpg" || { cat "$scratch/gpg" >&2; false; }
+}
 
 for arch in "${arches[@]}"; do
     name=linkwalk-$version-linux-$arch
@@ -54,18 +63,19 @@ for arch in "${arches[@]}"; do
     tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
     program=$scratch/$name.unpacked/$name/linkwalk
     check "$name.tar.gz holds linkwalk, linkwalk.1, LICENSE and README.md under $name/" \
-        "[ \"\$(tar -tzf '$dir/$name.tar.gz' | sort | tr '\n' ' ')\" = '$name/LICENSE $name/README.md $name/linkwalk $name/linkwalk.1 ' ]"
-    check "$name: built for $arch" "is_for $arch '$program'"
+        same "$(tar -tzf "$dir/$name.tar.gz" | sort | tr '\n' ' ')" \
+        "$name/LICENSE $name/README.md $name/linkwalk $name/linkwalk.1 "
+    check "$name: built for $arch" is_for "$arch" "$program"
     check "$name: needs no library (no loader, nothing NEEDED)" \
-        "! readelf -lW '$program' | grep -q INTERP && ! readelf -dW '$program' | grep -q NEEDED"
-    check "$name: the golden output under qemu-${qemu[$arch]}" "golden_run qemu-${qemu[$arch]} '$program'"
+        static_program "$program"
+    check "$name: the golden output under qemu-${qemu[$arch]}" golden_run "qemu-${qemu[$arch]}" "$program"
 
     deb=linkwalk_${version}_$arch.deb
     dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
-    check "$deb: Architecture $arch" "[ \"\$(dpkg-deb -f '$dir/$deb' Architecture)\" = $arch ]"
-    check "$deb: its program is built for $arch" "is_for $arch '$scratch/$deb.unpacked/usr/bin/linkwalk'"
+    check "$deb: Architecture $arch" same "$(dpkg-deb -f "$dir/$deb" Architecture)" "$arch"
+    check "$deb: its program is built for $arch" is_for "$arch" "$scratch/$deb.unpacked/usr/bin/linkwalk"
     check "$deb: the golden output under qemu-${qemu[$arch]}, with the C library of ${triple[$arch]}" \
-        "golden_run qemu-${qemu[$arch]} -L /usr/${triple[$arch]} '$scratch/$deb.unpacked/usr/bin/linkwalk'"
+        golden_run "qemu-${qemu[$arch]}" -L "/usr/${triple[$arch]}" "$scratch/$deb.unpacked/usr/bin/linkwalk"
 done
 
 # Nothing but the program itself in the root it runs in: no loader, no library, no /dev, no /proc.
@@ -75,19 +85,21 @@ cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd6
 as_root=(unshare --map-root-user)
 [ "$(id -u)" -ne 0 ] || as_root=()
 check "linkwalk-$version-linux-amd64: the golden output in an empty root holding only itself" \
-    "golden_run ${as_root[*]} chroot '$scratch/empty-root' /linkwalk"
+    golden_run "${as_root[@]}" chroot "$scratch/empty-root" /linkwalk
 
 check "linkwalk-$version-win64.zip: the golden output under Wine" \
-    "bash '$here/check_windows_zip.sh' '$dir/linkwalk-$version-win64.zip' '$golden' >'$scratch/zip.log' 2>&1 || { cat '$scratch/zip.log' >&2; false; }"
+    runs_zipped "$dir/linkwalk-$version-win64.zip"
 check "linkwalk-$version.wasm: the golden output under Node's WASI" \
-    "golden_run node '$here/../tools/wasi_run.mjs' '$dir/linkwalk-$version.wasm'"
+    golden_run node "$here/../tools/wasi_run.mjs" "$dir/linkwalk-$version.wasm"
 
 check "linkwalk-$version.html holds linkwalk-$version.wasm, byte for byte" \
-    "grep -qF \"\$(base64 -w 0 '$dir/linkwalk-$version.wasm')\" '$dir/linkwalk-$version.html'"
+    grep -qF "$(base64 -w 0 "$dir/linkwalk-$version.wasm")" "$dir/linkwalk-$version.html"
 
-check "sha256sum -c SHA256SUMS" "(cd '$dir' && sha256sum --quiet --strict -c SHA256SUMS)"
+check "sha256sum -c SHA256SUMS" in_folder "$dir" sha256sum --quiet --strict -c SHA256SUMS
+# shellcheck disable=SC2010,SC2012 # The assets' names are plain.
 check "SHA256SUMS names every asset but itself and the signatures" \
-    "[ \"\$(cd '$dir' && ls | grep -v -e '^SHA256SUMS\$' -e '\\.asc\$' | tr '\n' ' ')\" = \"\$(sed 's/^[0-9a-f]*  //' '$dir/SHA256SUMS' | sort | tr '\n' ' ')\" ]"
+    same "$(cd "$dir" && ls | grep -v -e '^SHA256SUMS$' -e '\.asc$' | tr '\n' ' ')" \
+    "$(sed 's/^[0-9a-f]*  //' "$dir/SHA256SUMS" | sort | tr '\n' ' ')"
 
 # The bill of materials: each file component is an asset with the hash it has now, and every asset
 # but the bill itself, SHA256SUMS and the signatures has one.
@@ -102,17 +114,17 @@ for (const c of bom.components.filter((c) => c.type === 'file')) {
 EOF
 node "$scratch/bom.js" "$dir/linkwalk-$version.cdx.json" | sort -k 2 >"$scratch/bom-sums"
 grep -v -e ' SHA256SUMS$' -e ' linkwalk-[^ ]*\.cdx\.json$' "$dir/SHA256SUMS" | sort -k 2 >"$scratch/asset-sums"
-check "the bill of materials names every asset with its SHA-256" "cmp -s '$scratch/bom-sums' '$scratch/asset-sums'"
+check "the bill of materials names every asset with its SHA-256" \
+    cmp -s "$scratch/bom-sums" "$scratch/asset-sums"
 
 signatures=$(cd "$dir" && find . -maxdepth 1 -name '*.asc' -printf '%P\n' | sort | tr '\n' ' ')
 if [ -z "$signatures" ]; then
     echo "skipped: the signatures: the release is not signed"
 else
     check "signatures: SHA256SUMS.asc and linkwalk-$version.tar.gz.asc" \
-        "[ '$signatures' = 'SHA256SUMS.asc linkwalk-$version.tar.gz.asc ' ]"
+        same "$signatures" "SHA256SUMS.asc linkwalk-$version.tar.gz.asc "
     for file in SHA256SUMS "linkwalk-$version.tar.gz"; do
-        check "gpg --verify $file.asc $file" \
-            "gpg --batch --verify '$dir/$file.asc' '$dir/$file' 2>'$scratch/gpg' || { cat '$scratch/gpg' >&2; false; }"
+        check "gpg --verify $file.asc $file" verified "$dir/$file"
     done
 fi
 exit "$status"

@@ -7,11 +7,10 @@
 # Usage: check_windows_zip.sh ZIP GOLDEN [WINEPREFIX]
 #   WINEPREFIX  an existing Wine prefix to run in (the windows build's); else a new one is made
 set -u
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
 zip=$(realpath "$1") golden=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
+make_scratch
 
 wine64=
 for candidate in /usr/lib/wine/wine64 /usr/lib64/wine/wine64 /usr/libexec/wine/wine64 "$(command -v wine64)"; do

@@ -7,6 +7,31 @@
 # suite and set of further packages, in LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so
 # that the checks of one day share it.
 
+# Run rather than sourced, by in_root, inside the new mount namespace: mounts /proc and /dev in
+# ROOT and runs the command there, with the environment of a new root shell.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -u
+    { [ "${1:-}" = --in-root ] && [ "$#" -ge 3 ]; } || { echo "usage: in_root [--offline] ROOT COMMAND..." >&2; exit 2; }
+    root=$2
+    shift 2
+    { mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev"; } || exit 1
+    exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+fi
+minimal_root_script=$(realpath "${BASH_SOURCE[0]}")
+
+# in_root [--offline] ROOT [NAME=VALUE...] COMMAND [ARG...]: runs COMMAND in the unpacked root
+# ROOT, chrooted, in a mount namespace of its own (with --offline, in a network namespace of its
+# own too, which has no network at all), so that no mount outlives it. Needs root and unshare.
+in_root() {
+    local net=()
+    if [ "$1" = --offline ]; then
+        net=(--net)
+        shift
+    fi
+    unshare "${net[@]}" --mount --propagation private bash "$minimal_root_script" --in-root "$@"
+}
+
 # minimal_root SUITE SCRATCH [PACKAGE...]: prints the path of the day's tarball of a minimal root
 # of SUITE, with each PACKAGE in it too, making it first, in the folder SCRATCH, if there is none
 # yet; says on standard error when it does. Fails if mmdebstrap cannot make it.
@@ -53,18 +78,18 @@ minimal_root() {
 # needs, then unpacks the day's minimal root of SUITE, with each PACKAGE, in a new scratch folder,
 # making it first if need be; sets scratch, base (the tarball) and root (the unpacked root). The
 # scratch folder goes at exit, unless a mount is left in it: removing it would then reach through
-# the mount. Stops through the caller's fail.
+# the mount. Stops through the caller's die (tests/lib.sh).
 unpacked_minimal_root() {
     local suite=$1 tool
     shift
-    [ "$(id -u)" -eq 0 ] || fail "making and entering a root needs root"
+    [ "$(id -u)" -eq 0 ] || die "making and entering a root needs root"
     for tool in mmdebstrap unshare chroot tar; do
-        command -v "$tool" >/dev/null || fail "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
+        command -v "$tool" >/dev/null || die "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
     done
     scratch=$(mktemp -d)
     trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
-    base=$(minimal_root "$suite" "$scratch" "$@") || fail "mmdebstrap could not make the root"
+    base=$(minimal_root "$suite" "$scratch" "$@") || die "mmdebstrap could not make the root"
     root=$scratch/root
     mkdir "$root" || exit 1
-    tar -C "$root" -xf "$base" || fail "the root could not be unpacked"
+    tar -C "$root" -xf "$base" || die "the root could not be unpacked"
 }

@@ -8,11 +8,10 @@
 #
 # Usage: check_page_build.sh NODE PAGE-BUILDER NODE-MODULES MODULE PAGE SOURCE-DIR BINARY-DIR
 set -u
-export LC_ALL=C
+# shellcheck source=../../tests/lib.sh
+. "$(dirname "$0")/../../tests/lib.sh"
 node=$1 builder=$(realpath "$2") modules=$(realpath "$3") module=$4 page=$5
 source_dir=$6 binary_dir=$7
-fail() { echo "FAIL: $*" >&2; status=1; }
-status=0
 
 size=$(stat -c %s "$page")
 if [ "$size" -gt 65536 ]; then
@@ -32,8 +31,7 @@ for folder in "$source_dir" "$binary_dir" "$HOME"; do
     fi
 done
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 cp "$module" "$scratch/other-name.wasm"
 if ! (cd "$scratch" && umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
         "$node" "$builder" "$modules" other-name.wasm again.html >/dev/null); then

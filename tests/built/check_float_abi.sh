@@ -8,32 +8,30 @@
 # program of the one cannot run on a system of the other.
 # Usage: check_float_abi.sh PROGRAM soft|hard
 set -u
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 program=$1 abi=$2
-status=0
-check() {
-    if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1" >&2; status=1; fi
-}
 case $abi in
 soft) other=hard loader=/lib/ld-linux.so.3 ;;
 hard) other=soft loader=/lib/ld-linux-armhf.so.3 ;;
 *) echo "usage: check_float_abi.sh PROGRAM soft|hard" >&2; exit 2 ;;
 esac
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-readelf -hlA "$program" >"$scratch/elf" || exit 1
-grep -q 'Machine: *ARM$' "$scratch/elf" || { echo "FAIL: $program is not a 32-bit ARM program" >&2; exit 1; }
+make_scratch
+readelf -hlA "$program" >"$scratch/elf" || die "readelf cannot read $program"
+grep -q 'Machine: *ARM$' "$scratch/elf" || die "$program is not a 32-bit ARM program"
+# says_abi ABI OTHER: the ELF header's flags name the one float ABI, and not the other.
+says_abi() { grep -q "Flags:.*$1-float ABI" "$scratch/elf" && ! grep -q "$2-float ABI" "$scratch/elf"; }
 check "the ELF header's flags say $abi-float ABI, not $other-float" \
-    "grep -q 'Flags:.*$abi-float ABI' '$scratch/elf' && ! grep -q '$other-float ABI' '$scratch/elf'"
-check "loaded by $loader" "grep -qF '[Requesting program interpreter: $loader]' '$scratch/elf'"
+    says_abi "$abi" "$other"
+check "loaded by $loader" grep -qF "[Requesting program interpreter: $loader]" "$scratch/elf"
 # The build attribute that says floating-point arguments travel in VFP registers: only hard-float
 # code has it.
 if [ "$abi" = hard ]; then
     check "floating-point arguments in VFP registers (Tag_ABI_VFP_args)" \
-        "grep -q 'Tag_ABI_VFP_args: VFP registers' '$scratch/elf'"
+        grep -q 'Tag_ABI_VFP_args: VFP registers' "$scratch/elf"
 else
     check "no floating-point arguments in VFP registers (no Tag_ABI_VFP_args)" \
-        "! grep -q 'Tag_ABI_VFP_args: VFP registers' '$scratch/elf'"
+        not grep -q 'Tag_ABI_VFP_args: VFP registers' "$scratch/elf"
 fi
 echo "built for $(sed -n 's/^ *Tag_CPU_arch: //p' "$scratch/elf" | head -n 1)"
 exit "$status"

@@ -9,13 +9,11 @@
 # LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default), windows or
 # wasi (a WebAssembly module, linkwalk.wasm).
 set -u
-# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
-# not even installed makes the shell warn on standard error).
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 build=$1 golden=$2
 launcher=("${@:3}")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 program=bin/linkwalk
 if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
     # A Windows program, writing its lines in text mode: each line feed becomes CR LF.
@@ -25,8 +23,6 @@ if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
 elif [ "${LINKWALK_TEST_PLATFORM:-posix}" = wasi ]; then
     program=bin/linkwalk.wasm
 fi
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
 
 check_tree() {
     local root=$1

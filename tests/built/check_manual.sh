@@ -6,11 +6,9 @@
 # program writes them.
 # Usage: check_manual.sh PAGE
 set -u
-# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
-# not even installed makes the shell warn on standard error).
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 page=$1
-status=0
 warnings=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then
     echo "FAIL: groff warns about $page:" >&2

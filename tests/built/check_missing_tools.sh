@@ -6,13 +6,11 @@
 # one message that names both, the Debian package of each, and the way to build without the tests.
 # Usage: check_missing_tools.sh SOURCE-DIR GENERATOR [CMAKE-ARGUMENT...]
 set -u
-# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
-# not even installed makes the shell warn on standard error).
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 source_dir=$1 generator=$2
 shift 2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 hidden=(strace groff)
 
 # A PATH with every program of this one but the hidden ones.
@@ -24,8 +22,6 @@ echo "configuring with ${hidden[*]} hidden from PATH"
 PATH=$scratch/bin cmake -S "$source_dir" -B "$scratch/build" -G "$generator" -DBUILD_TESTING=ON "$@" \
     >"$scratch/log" 2>&1
 ran=$?
-status=0
-fail() { echo "FAIL: $*" >&2; status=1; }
 [ "$ran" -ne 0 ] || fail "configure succeeded"
 for expected in "strace (Debian: strace)" "groff (Debian: groff-base)" "-DBUILD_TESTING=OFF"; do
     grep -qF -- "$expected" "$scratch/log" || fail "configure's output does not name \"$expected\""

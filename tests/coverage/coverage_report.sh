@@ -9,14 +9,15 @@
 #
 # Usage: coverage_report.sh clear BUILD
 #        coverage_report.sh report SOURCE BUILD LEAST-LINES LEAST-BRANCHES   (percentages)
-set -eu
-export LC_ALL=C
+set -u
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 case $1 in
 clear)
     find "$2" -name '*.gcda' -delete ;;
 report)
-    source=$(cd "$2" && pwd) build=$(cd "$3" && pwd)
-    rm -rf "$build/coverage" && mkdir "$build/coverage"
+    { source=$(cd "$2" && pwd) && build=$(cd "$3" && pwd); } || die "no folder $2 or $3"
+    { rm -rf "$build/coverage" && mkdir "$build/coverage"; } || die "no folder $build/coverage"
     # gcov runs in the build folder, and gcovr names the files of src/ from the source folder.
     status=0
     gcovr --root "$source" --filter "$source/src/" --exclude-throw-branches --exclude-unreachable-branches \

@@ -16,16 +16,15 @@
 # wasi (whose text is posix's). The cases that have no meaning there are not run:
 # tests/CMakeLists.txt lists them as skipped, with the reason, from their columns in the table.
 set -u
-# Every tool's output read here is the C locale's, whatever locale the caller has (one that is
-# not even installed makes the shell warn on standard error).
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
+fail_context=$case_name
 launcher=("${@:5}")
 run_linkwalk=("${launcher[@]}" "$linkwalk")
 run_failing=("${launcher[@]}" "$failing")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 out=$scratch/out err=$scratch/err expected=$scratch/expected
 
 # Windows writes standard output and standard error in text mode: each line feed becomes CR LF.
@@ -39,8 +38,6 @@ fi
 heap_report="${eol}raised STORAGE_ERROR : heap exhausted"
 write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
 
-status=0
-fail() { echo "FAIL ($case_name): $*" >&2; status=1; }
 
 # expect STATUS STDOUT-FILE STDERR-TEXT: judges the run just made, whose status is in $ran.
 expect() {

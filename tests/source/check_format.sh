@@ -8,7 +8,8 @@
 #   CLANG-FORMAT  the clang-format to run (default: clang-format); the style is held by Debian
 #                 12's clang-format 14, and another version may break some lines otherwise
 set -u
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 source_dir=${1:?usage: check_format.sh SOURCE-DIR [CLANG-FORMAT]} clang_format=${2:-clang-format}
 cd "$source_dir" || exit 1
 command -v "$clang_format" >/dev/null || {
@@ -26,7 +27,6 @@ else
         grep -E "$pattern" | grep -v '^debian/' | sort)
 fi
 [ "${#files[@]}" -gt 0 ] || { echo "FAIL: no C or C++ file found in $source_dir" >&2; exit 1; }
-status=0
 for file in "${files[@]}"; do
     formatted=$("$clang_format" --style=file "$file") || { echo "FAIL: $clang_format failed on $file" >&2; exit 1; }
     if ! diff -u --label "$file" --label "$file, formatted" "$file" - <<<"$formatted"; then

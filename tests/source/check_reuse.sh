@@ -13,22 +13,14 @@
 # With SUITE it must run as root, with mmdebstrap and unshare. Without it, a reuse too old for
 # REUSE.toml ends the check with status 77, which ctest counts as skipped, after saying why.
 set -u
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 
-# Inside the mount namespace: mounts /proc in the root and runs reuse lint there on the copy.
-if [ "${1:-}" = --in-namespace ]; then
-    root=$2
-    mount -t proc proc "$root/proc" || exit 1
-    exec chroot "$root" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        sh -c 'cd /source && reuse --version | head -n 1 && reuse lint'
-fi
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 source_dir=${1:?usage: check_reuse.sh SOURCE-DIR [SUITE]} suite=${2:-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ -z "$suite" ]; then
-    command -v reuse >/dev/null || fail "reuse is not on PATH (Debian: reuse, 4 or later, as in Debian 13)"
+    command -v reuse >/dev/null || die "reuse is not on PATH (Debian: reuse, 4 or later, as in Debian 13)"
     # reuse 1 says "reuse 1.1.2", reuse 5 "reuse, version 5.0.2".
     version=$(reuse --version | head -n 1 | grep -Eo '[0-9]+(\.[0-9]+)+' | head -n 1)
     if [ "${version%%.*}" -lt 4 ] 2>/dev/null; then
@@ -36,12 +28,12 @@ if [ -z "$suite" ]; then
             "as root, bash tests/source/check_reuse.sh . trixie runs Debian 13's, as CI does"
         exit 77
     fi
-    [ -n "$version" ] || fail "reuse --version does not say which version it is"
+    [ -n "$version" ] || die "reuse --version does not say which version it is"
     cd "$source_dir" && reuse lint
     exit
 fi
 
-command -v git >/dev/null || fail "git is missing (Debian: git)"
+command -v git >/dev/null || die "git is missing (Debian: git)"
 # shellcheck source=../../tools/minimal_root.sh
 . "$(dirname "$self")/../../tools/minimal_root.sh"
 unpacked_minimal_root "$suite" reuse
@@ -49,6 +41,6 @@ unpacked_minimal_root "$suite" reuse
 # of the project.
 mkdir "$root/source" || exit 1
 (cd "$source_dir" && git ls-files -z | tar --null -T - -cf -) | tar -C "$root/source" -xf - ||
-    fail "the source could not be copied in"
+    die "the source could not be copied in"
 echo "-- $(date +%T) reuse lint of $suite, in $base"
-exec unshare --mount --propagation private bash "$self" --in-namespace "$root"
+in_root "$root" LC_ALL=C.UTF-8 sh -c 'cd /source && reuse --version | head -n 1 && reuse lint'

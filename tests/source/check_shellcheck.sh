@@ -5,7 +5,8 @@
 # included: any finding, even a note, fails. It reads .shellcheckrc at the top of the source.
 # Usage: check_shellcheck.sh SOURCE-DIR
 set -u
-export LC_ALL=C
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 source_dir=${1:?usage: check_shellcheck.sh SOURCE-DIR}
 cd "$source_dir" || exit 1
 command -v shellcheck >/dev/null || { echo "FAIL: shellcheck is not on PATH (Debian: shellcheck)" >&2; exit 1; }

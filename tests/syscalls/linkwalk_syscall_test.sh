@@ -21,14 +21,13 @@
 #   LINKWALK  the program as it ships
 #   GOLDEN    the nine lines of a complete run
 set -u
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
 # The terminal's text is compared byte for byte: a shell that script starts must not warn there
-# about a locale of the caller's that this system lacks.
-export LC_ALL=C
 case_name=$1 linkwalk=$2 golden=$3
 kind=${case_name%%-*} mode=${case_name#*-}
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+make_scratch
 out=$scratch/out err=$scratch/err trace=$scratch/trace
 
 declare -A reason=(
@@ -41,7 +40,7 @@ write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
 
 status=0 runs=0 completed=0 reported=0
 run_name="the run without failures"
-fail() { echo "FAIL ($case_name, $run_name): $*" >&2; status=1; }
+fail_context="$case_name, $run_name"
 
 preload=() data_limit='' stdin_from='' stdout_to=''
 case $mode in
@@ -178,6 +177,7 @@ writes)
         while read -r name occurrence descriptor; do
             if [ "$name" != write ] || [ "$descriptor" != 1 ]; then continue; fi
             run_name="write $occurrence failing with $error"
+            fail_context="$case_name, $run_name"
             run -e inject=write:error="$error":when="$occurrence"
             # In a starved run the heap report wins over a failed write: the run was stopping anyway.
             judge "$(write_report "${reason[$error]}")" "${reports[@]}"
@@ -199,6 +199,7 @@ calls)
         mmap | munmap | mremap | mprotect) error=ENOMEM injection=error=ENOMEM ;;
         esac
         run_name="$name $occurrence failing with $injection"
+        fail_context="$case_name, $run_name"
         run -e inject="$name":"$injection":when="$occurrence"
         if [ -n "$must_report" ]; then
             judge "$(write_report "${reason[$error]}")"
