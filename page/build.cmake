@@ -45,10 +45,8 @@ set(LINKWALK_PAGE_NOT_BUILT "")
 set(page_npm ${CMAKE_BINARY_DIR}/page-npm)
 set(web ${CMAKE_CURRENT_SOURCE_DIR})
 add_custom_command(OUTPUT ${page_npm}/node_modules/.package-lock.json
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${page_npm}
-    COMMAND ${CMAKE_COMMAND} -E copy ${web}/package.json ${web}/package-lock.json ${page_npm}
-    COMMAND ${LINKWALK_NPM} ci --prefer-offline --ignore-scripts --no-audit --no-fund
-        --loglevel=error --prefix ${page_npm}
+    COMMAND ${CMAKE_COMMAND} -E env NPM=${LINKWALK_NPM}
+        ${LINKWALK_NODE} ${PROJECT_SOURCE_DIR}/tools/npm_ci.mjs ${web} ${page_npm}
     DEPENDS ${web}/package.json ${web}/package-lock.json
     COMMENT "Installing the page's npm packages (npm ci, from the cache where it holds them)"
     VERBATIM)

@@ -236,9 +236,7 @@ echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm, linkwalk-$version.htm
 step "6. the bill of materials, the checksums and the signatures"
 # CycloneDX's library, as release/package-lock.json pins it, from npm's cache where it is there
 # already (CI fills it), so that no network is needed.
-cp "$src/release/package.json" "$src/release/package-lock.json" "$work/"
-npm ci --prefer-offline --ignore-scripts --omit=optional --no-audit --no-fund --prefix "$work" \
-    >"$work/logs/npm.log" 2>&1 ||
+node "$src/tools/npm_ci.mjs" "$src/release" "$work" --omit=optional >"$work/logs/npm.log" 2>&1 ||
     die "npm ci could not install what release/package-lock.json pins, from npm's cache or the registry (its log: ${work#"$src"/}/logs/npm.log)"
 node "$src/release/sbom.mjs" "$work/node_modules" "$version" "$SOURCE_DATE_EPOCH" "$assets" \
     "$work/toolchains" "$assets/linkwalk-$version.cdx.json"
