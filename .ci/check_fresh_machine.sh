@@ -25,11 +25,11 @@ self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]}" && pwd -P) || exit 2
 suite=${2:-bookworm}
 presets=("${@:3}")
-# What each further preset needs beyond the README's apt line.
-declare -A preset_packages=([clang]="clang" [libcxx]="clang libc++-dev libc++abi-dev googletest"
-    [wasi]="clang lld-14 llvm-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 nodejs googletest wabt")
+# What each further preset needs beyond the README's apt line: its group of tools/packages.
+declare -A preset_packages=()
 for preset in "${presets[@]}"; do
-    [ -n "${preset_packages[$preset]+set}" ] || { echo "no packages are known for the preset $preset" >&2; exit 2; }
+    preset_packages[$preset]=$(bash "$(dirname "$0")/../tools/packages.sh" "$preset" | tr '\n' ' ')
+    [ -n "${preset_packages[$preset]}" ] || { echo "no packages are known for the preset $preset" >&2; exit 2; }
 done
 readme=$source_dir/README.md golden=$source_dir/tests/e2e/linkwalk.out
 step() { echo "-- $(date +%T) $*"; }
