@@ -35,11 +35,13 @@ if [ "${1:-}" = --stub ]; then
     stub=true
     shift
 fi
-changes=${1:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE} suite=${2:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE}
+changes=${1:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE} \
+    suite=${2:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE}
 golden=$(dirname "$self")/../tests/e2e/linkwalk.out
 
 [ "$(id -u)" -eq 0 ] || die "making the root and lending subordinate ids need root"
-for tool in autopkgtest:autopkgtest mmdebstrap:mmdebstrap unshare:util-linux newuidmap:uidmap newgidmap:uidmap; do
+for tool in autopkgtest:autopkgtest mmdebstrap:mmdebstrap unshare:util-linux newuidmap:uidmap \
+    newgidmap:uidmap; do
     command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing (Debian: ${tool#*:})"
 done
 [ -f "$changes" ] || die "no .changes at $changes"
@@ -47,13 +49,15 @@ done
 make_scratch
 # shellcheck source=../tools/minimal_root.sh
 . "$(dirname "$self")/../tools/minimal_root.sh"
-base=$(minimal_root "$suite" "$scratch" dpkg-dev apt-utils) || die "mmdebstrap could not make the root"
+base=$(minimal_root "$suite" "$scratch" dpkg-dev apt-utils) ||
+    die "mmdebstrap could not make the root"
 
 # What autopkgtest tests: the .changes as built, or the stub package with the built source.
 if "$stub"; then
     dir=$(dirname "$changes")
     # This machine's package: the release puts the other architectures' beside it.
-    deb=$(echo "$dir"/linkwalk_*_"$(dpkg --print-architecture)".deb) dsc=$(echo "$dir"/linkwalk_*.dsc)
+    deb=$(echo "$dir"/linkwalk_*_"$(dpkg --print-architecture)".deb) \
+        dsc=$(echo "$dir"/linkwalk_*.dsc)
     if [ ! -f "$deb" ] || [ ! -f "$dsc" ]; then
         die "no single linkwalk .deb and .dsc beside $changes"
     fi
@@ -67,14 +71,18 @@ if "$stub"; then
         echo '    return 0;'
         echo '}'
     } >"$scratch/stub.c"
-    cc -O2 -o "$scratch/stub/usr/bin/linkwalk" "$scratch/stub.c" || die "the stub program does not compile"
-    "$scratch/stub/usr/bin/linkwalk" | cmp -s - "$golden" || die "the stub program does not write the nine lines"
+    cc -O2 -o "$scratch/stub/usr/bin/linkwalk" "$scratch/stub.c" ||
+        die "the stub program does not compile"
+    "$scratch/stub/usr/bin/linkwalk" | cmp -s - "$golden" ||
+        die "the stub program does not write the nine lines"
     if ! (cd "$scratch/stub" && find usr -type f -exec md5sum {} + >DEBIAN/md5sums) ||
-        ! dpkg-deb --root-owner-group -b "$scratch/stub" "$scratch/linkwalk_stub.deb" >/dev/null; then
+        ! dpkg-deb --root-owner-group -b "$scratch/stub" "$scratch/linkwalk_stub.deb" >/dev/null; \
+            then
         die "the stub package cannot be built"
     fi
     tested=("$scratch/linkwalk_stub.deb" "$dsc")
-    echo "-- $(date +%T) autopkgtest on a stub of $deb, whose program only prints the nine lines, in $base"
+    echo "-- $(date +%T) autopkgtest on a stub of $deb, whose program only prints the nine lines," \
+        "in $base"
 else
     tested=("$changes")
     echo "-- $(date +%T) autopkgtest on $changes, in $base"
@@ -84,7 +92,8 @@ fi
 # files are there to lay the lent ones over: Debian's login package, which every system has, makes
 # them, empty, when it is installed.
 run=()
-if ! grep -Eq '^(root|0):' /etc/subuid 2>/dev/null || ! grep -Eq '^(root|0):' /etc/subgid 2>/dev/null; then
+if ! grep -Eq '^(root|0):' /etc/subuid 2>/dev/null ||
+    ! grep -Eq '^(root|0):' /etc/subgid 2>/dev/null; then
     for file in /etc/subuid /etc/subgid; do
         [ -f "$file" ] || die "$file is missing: there is no file to lay the lent ids over"
     done
@@ -93,17 +102,21 @@ if ! grep -Eq '^(root|0):' /etc/subuid 2>/dev/null || ! grep -Eq '^(root|0):' /e
     echo "root:$start:65536" >"$scratch/subuid"
     cp "$scratch/subuid" "$scratch/subgid"
     echo "this machine lists no subordinate ids for root: lending root:$start:65536 for this run"
-    run=(unshare --mount --propagation private bash "$self" --with-subids "$scratch/subuid" "$scratch/subgid")
+    run=(unshare --mount --propagation private bash "$self" --with-subids "$scratch/subuid" \
+        "$scratch/subgid")
 fi
 
 # The testbed is unpacked under the scratch folder; the tests' logs and the summary go there too.
-"${run[@]}" autopkgtest --output-dir="$scratch/out" --summary-file="$scratch/summary" "${tested[@]}" \
-    -- unshare --release "$suite" --tarball "$base" --prefix "$scratch/testbed-" >"$scratch/log" 2>&1 ||
+"${run[@]}" autopkgtest --output-dir="$scratch/out" --summary-file="$scratch/summary" \
+    "${tested[@]}" \
+    -- unshare --release "$suite" --tarball "$base" --prefix "$scratch/testbed-" >"$scratch/log" \
+        2>&1 ||
     status=$?
 
 # autopkgtest's exit status: 0 every test passed, 2 some were skipped, 4 one failed, 8 there were
 # no tests; 12 and above, autopkgtest itself or the testbed failed.
-[ -s "$scratch/summary" ] || { cat "$scratch/log" >&2; die "autopkgtest left no summary (status $status)"; }
+[ -s "$scratch/summary" ] || { cat "$scratch/log" >&2; die \
+    "autopkgtest left no summary (status $status)"; }
 echo "autopkgtest's summary ($suite, status $status):"
 cat "$scratch/summary"
 if "$stub"; then
@@ -114,7 +127,8 @@ if "$stub"; then
         die "the tests did not fail the stub as expected: golden-output PASS, failure-reports FAIL"
     fi
     # The cases the stub failed, from the test's own output.
-    grep -h '^FAIL: \|passed, .* failed$' "$scratch/out/failure-reports-stdout" 2>/dev/null | sed 's/^/  /'
+    grep -h '^FAIL: \|passed, .* failed$' "$scratch/out/failure-reports-stdout" 2>/dev/null |
+        sed 's/^/  /'
     echo "the tests fail a program that only prints the nine lines"
     exit 0
 fi

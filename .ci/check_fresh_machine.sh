@@ -22,21 +22,24 @@ set -u
 
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
-source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]}" && pwd -P) || exit 2
+source_dir=$(cd "${1:?usage: check_fresh_machine.sh SOURCE-DIR [SUITE [PRESET...]]}" && pwd -P) ||
+    exit 2
 suite=${2:-bookworm}
 presets=("${@:3}")
 # What each further preset needs beyond the README's apt line: its group of tools/packages.
 declare -A preset_packages=()
 for preset in "${presets[@]}"; do
     preset_packages[$preset]=$(bash "$(dirname "$0")/../tools/packages.sh" "$preset" | tr '\n' ' ')
-    [ -n "${preset_packages[$preset]}" ] || { echo "no packages are known for the preset $preset" >&2; exit 2; }
+    [ -n "${preset_packages[$preset]}" ] || { echo "no packages are known for the preset $preset" \
+        >&2; exit 2; }
 done
 readme=$source_dir/README.md golden=$source_dir/tests/e2e/linkwalk.out
 step() { echo "-- $(date +%T) $*"; }
 
 [ "$(id -u)" -eq 0 ] || die "making and entering a root needs root"
 for tool in mmdebstrap unshare chroot tar; do
-    command -v "$tool" >/dev/null || die "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
+    command -v "$tool" >/dev/null || die \
+        "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
 done
 
 # The README's "Build and run" section is the contract: its apt line and its two commands.
@@ -79,13 +82,17 @@ offline() { in_root --offline "$root" /bin/bash -c "$1"; }
 
 step "installing the README's packages: apt-get install ${packages[*]}"
 install="apt-get install -y -q $(printf '%q ' "${packages[@]}")"
-if ! root_shell "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$scratch/apt.log" 2>&1; then
+if ! root_shell "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$scratch/apt.log" \
+    2>&1; then
     cat "$scratch/apt.log" >&2
     die "apt-get could not install the README's packages"
 fi
 echo "$(grep -c '^Setting up ' "$scratch/apt.log") packages set up"
 # shellcheck disable=SC2016 # The root's shell expands these, not this one.
-root_shell 'echo "in the root: $(. /etc/os-release && echo "$PRETTY_NAME"), $(g++ --version | head -n 1), $(cmake --version | head -n 1)"'
+banner='echo "in the root: $(. /etc/os-release && echo "$PRETTY_NAME"),'
+# shellcheck disable=SC2016 # The same.
+banner+=' $(g++ --version | head -n 1), $(cmake --version | head -n 1)"'
+root_shell "$banner"
 
 # run_in_source WHAT COMMAND: runs a shell command in the root, in the source's folder, with no
 # network, and shows the end of its output, or all of it and that WHAT failed. The output stays
@@ -95,8 +102,7 @@ run_in_source() {
         tail -n 4 "$scratch/log"
     else
         cat "$scratch/log" >&2
-        echo "FAIL: $1 failed" >&2
-        status=1
+        fail "$1 failed"
     fi
 }
 
@@ -106,18 +112,19 @@ for command in "${commands[@]}"; do
     # A run writes its nine lines in the workflow's output, whole and unchanged.
     if [[ $command == *"--preset run" ]]; then
         [[ $(cat "$scratch/log") == *"$(cat "$golden")"* ]] ||
-            { echo "FAIL: the run's output is not the golden output" >&2; status=1; }
+            fail "the run's output is not the golden output"
     fi
 done
 
 for preset in "${presets[@]}"; do
     step "installing what the $preset preset needs (${preset_packages[$preset]}), then running it"
-    if root_shell "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]}" >"$scratch/apt.log" 2>&1; then
+    if root_shell \
+        "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]}" \
+            >"$scratch/apt.log" 2>&1; then
         run_in_source "the $preset workflow" "cmake --workflow --preset $preset"
     else
         cat "$scratch/apt.log" >&2
-        echo "FAIL: apt-get could not install what the $preset preset needs" >&2
-        status=1
+        fail "apt-get could not install what the $preset preset needs"
     fi
 done
 
@@ -125,8 +132,9 @@ step "running the built program"
 offline /linkwalk/build/release/linkwalk >"$scratch/out" 2>"$scratch/err"
 ran=$?
 if [ "$ran" -ne 0 ] || ! cmp -s "$scratch/out" "$golden" || [ -s "$scratch/err" ]; then
-    echo "FAIL: build/release/linkwalk exited $ran; its output or standard error is not a whole run's" >&2
-    status=1
+    fail "build/release/linkwalk exited $ran; its output or standard error is not a whole run's"
 fi
-[ "$status" -eq 0 ] && echo "the README's apt line and two commands${presets[*]:+, and ${presets[*]},} pass on a minimal $suite"
+[ "$status" -eq 0 ] &&
+    echo "the README's apt line and two commands${presets[*]:+, and ${presets[*]},} pass" \
+        "on a minimal $suite"
 exit "$status"

@@ -37,6 +37,8 @@ fi
 # The manual page as installed: groff formats it without a warning and it quotes both reports.
 gzip -dc "$scratch/root/usr/share/man/man1/linkwalk.1.gz" >"$scratch/linkwalk.1" ||
     fail "the manual page cannot be decompressed"
-bash "$here/../tests/built/check_manual.sh" "$scratch/linkwalk.1" || fail "the packaged manual page fails its check"
-[ "$status" -eq 0 ] && echo "the package holds its four files, its program writes the golden output, its manual page quotes both reports"
+bash "$here/../tests/built/check_manual.sh" "$scratch/linkwalk.1" ||
+    fail "the packaged manual page fails its check"
+[ "$status" -eq 0 ] && echo "the package holds its four files, its program writes the golden" \
+    "output, its manual page quotes both reports"
 exit "$status"

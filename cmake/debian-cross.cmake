@@ -34,7 +34,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # qemu-user runs one program of the target's; -L points its loader at the target's libraries. The
 # emulator is named here because a machine may have no binfmt_misc to start it by itself.
-find_program(LINKWALK_QEMU qemu-${qemu_cpu} DOC "qemu-user's emulator of the target CPU, which runs the built programs")
+find_program(LINKWALK_QEMU qemu-${qemu_cpu}
+    DOC "qemu-user's emulator of the target CPU, which runs the built programs")
 if(LINKWALK_QEMU)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${LINKWALK_QEMU} -L /usr/${LINKWALK_CROSS_TRIPLE})
 endif()

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # linkwalk.html, the page that runs the WASI module in a browser: page/linkwalk.html with its style,
 # its script bundled with browser_wasi_shim by esbuild, and the stripped module put in, by
-# page/build.mjs. The two npm packages are installed with npm ci, as page/package-lock.json pins them,
-# into the build folder; --prefer-offline takes them from npm's cache where it holds them, so a
-# build needs no network once the cache does.
+# page/build.mjs. The two npm packages are installed with npm ci (tools/npm_ci.mjs), as
+# page/package-lock.json pins them, into the build folder; --prefer-offline takes them from npm's
+# cache where it holds them, so a build needs no network once the cache does.
 #
 # LINKWALK_PAGE: AUTO builds the page where npm is found and says why not where it is missing; ON
 # needs it, and its browser tests too; OFF leaves it out. Its default is the environment's
@@ -56,9 +56,11 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
     DEPENDS linkwalk
     VERBATIM)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.html
-    COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
+    COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules
+        ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
         ${PROJECT_BINARY_DIR}/linkwalk.html
-    DEPENDS ${page_npm}/node_modules/.package-lock.json ${PROJECT_BINARY_DIR}/linkwalk.page.wasm ${web}/build.mjs
+    DEPENDS ${page_npm}/node_modules/.package-lock.json ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
+        ${web}/build.mjs
         ${web}/linkwalk.html ${web}/linkwalk.js ${web}/linkwalk.css
     COMMENT "Building linkwalk.html"
     VERBATIM)

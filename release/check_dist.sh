@@ -27,7 +27,8 @@ version=$(sed -n '1s/^linkwalk (\([^)]*\)).*/\1/p' "$source/debian/changelog")
 # clone NAME: a fresh clone of the source's HEAD in build/dist-check/NAME/linkwalk.
 clone() {
     rm -rf "${checks:?}/$1" && mkdir -p "$checks/$1" &&
-        git clone --quiet --no-hardlinks "$source" "$checks/$1/linkwalk" && echo "$checks/$1/linkwalk"
+        git clone --quiet --no-hardlinks "$source" "$checks/$1/linkwalk" &&
+            echo "$checks/$1/linkwalk"
 }
 
 case $mode in
@@ -63,17 +64,21 @@ stops)
     hide_wabt() { export PATH=$scratch/bin; }
     another_version() {
         sed -i "s/^    VERSION ${version//./\\.}\$/    VERSION 9.9.9/" CMakeLists.txt &&
-            git -c user.name=check -c user.email=check@example.invalid commit --quiet -am 'another version'
+            git -c user.name=check -c user.email=check@example.invalid commit --quiet -am \
+                'another version'
     }
     uncommitted_change() { echo >>README.md; }
     unusable_key() {
-        export GNUPGHOME=$scratch/gnupg LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF
+        export GNUPGHOME=$scratch/gnupg \
+            LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF
         mkdir -m 700 "$GNUPGHOME"
     }
     stop_case missing-tool "wabt (for wasm-objdump)" hide_wabt
-    stop_case version "debian/changelog's last entry is $version, but project() says 9.9.9" another_version
+    stop_case version "debian/changelog's last entry is $version, but project() says 9.9.9" \
+        another_version
     stop_case uncommitted "the tracked files have uncommitted changes" uncommitted_change
-    stop_case signing-key "the signing key 0000000000000000DEADBEEF00000000DEADBEEF cannot be used" \
+    stop_case signing-key \
+        "the signing key 0000000000000000DEADBEEF00000000DEADBEEF cannot be used" \
         unusable_key
     rm -rf "${checks:?}/stops"
     ;;
@@ -81,9 +86,11 @@ signed)
     make_scratch
     export GNUPGHOME=$scratch/gnupg
     mkdir -m 700 "$GNUPGHOME"
-    gpg --batch --quiet --passphrase '' --quick-generate-key 'linkwalk release check <check@example.invalid>' \
+    gpg --batch --quiet --passphrase '' --quick-generate-key \
+        'linkwalk release check <check@example.invalid>' \
         ed25519 sign 1d 2>/dev/null || die "gpg could not make a key for the check"
-    key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+    key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null |
+        awk -F: '$1 == "fpr" { print $10; exit }')
     echo "signing with a key made for the check: $key"
     (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) || status=1
     [ -f "$source/build/dist/SHA256SUMS.asc" ] || fail "the signed release has no SHA256SUMS.asc"
@@ -95,13 +102,16 @@ rebuild)
     rm -rf "${checks:?}/rebuild" && mkdir -p "$checks/rebuild/a-longer/path"
     tree=$checks/rebuild/a-longer/path/linkwalk
     git clone --quiet --no-hardlinks "$source" "$tree" || die "no clone of $source"
-    echo "the release again, in ${tree#"$source"/}: umask 0002, TZ=Pacific/Kiritimati, LANG=fr_CH.UTF-8,"
-    echo "the clock 398 days ahead, no address randomisation, DEB_BUILD_OPTIONS=nocheck, no signing key"
+    echo "the release again, in ${tree#"$source"/}: umask 0002, TZ=Pacific/Kiritimati," \
+        "LANG=fr_CH.UTF-8,"
+    echo "the clock 398 days ahead, no address randomisation, DEB_BUILD_OPTIONS=nocheck," \
+        "no signing key"
     (
         cd "$tree" && umask 0002 && unset LINKWALK_SIGNING_KEY &&
             TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr DEB_BUILD_OPTIONS=nocheck \
                 setarch "$(uname -m)" -R faketime -f +398d cmake --workflow --preset dist
-    ) >"$checks/rebuild/dist.log" 2>&1 || { tail -n 40 "$checks/rebuild/dist.log" >&2; fail "the second dist failed (its log: build/dist-check/rebuild/dist.log)"; }
+    ) >"$checks/rebuild/dist.log" 2>&1 || { tail -n 40 "$checks/rebuild/dist.log" >&2; fail \
+        "the second dist failed (its log: build/dist-check/rebuild/dist.log)"; }
     second=$tree/build/dist
     if cmp -s "$first/SHA256SUMS" "$second/SHA256SUMS"; then
         echo "ok: the second, varied build gives the same SHA256SUMS:"

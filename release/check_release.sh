@@ -7,7 +7,8 @@
 #     its CPU, and the amd64 one in an empty root that holds nothing but itself;
 #   - each Debian package is for its architecture, and its program, built for that CPU, writes the
 #     golden output under qemu-user;
-#   - the Windows zip's program does under Wine (check_windows_zip.sh), the module under Node's WASI;
+#   - the Windows zip's program does under Wine (check_windows_zip.sh), the module under
+#     Node's WASI;
 #   - the page holds that very module (its browser tests ran in the wasi workflow);
 #   - sha256sum -c SHA256SUMS passes, and SHA256SUMS names every other asset but the signatures;
 #   - the bill of materials names every asset with the hash it has;
@@ -22,7 +23,8 @@ make_scratch
 # and exits 0. A library preloaded into this run (faketime's, when a build is run at another
 # time) is not the program's: qemu would hand it to a program of another CPU.
 golden_run() {
-    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" && [ ! -s "$scratch/err" ]
+    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" &&
+        [ ! -s "$scratch/err" ]
 }
 
 # shellcheck source=../tools/architectures.sh
@@ -35,7 +37,8 @@ declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|
 is_for() {
     local header
     header=$(readelf -hW "$2") || return 1
-    grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" && grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
+    grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" &&
+        grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
         case $1 in
         armhf) grep -q 'hard-float ABI' <<<"$header" ;;
         armel) grep -q 'soft-float ABI' <<<"$header" ;;
@@ -68,19 +71,24 @@ for arch in "${arches[@]}"; do
     check "$name: built for $arch" is_for "$arch" "$program"
     check "$name: needs no library (no loader, nothing NEEDED)" \
         static_program "$program"
-    check "$name: the golden output under qemu-${qemu[$arch]}" golden_run "qemu-${qemu[$arch]}" "$program"
+    check "$name: the golden output under qemu-${qemu[$arch]}" golden_run "qemu-${qemu[$arch]}" \
+        "$program"
 
     deb=linkwalk_${version}_$arch.deb
     dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
     check "$deb: Architecture $arch" same "$(dpkg-deb -f "$dir/$deb" Architecture)" "$arch"
-    check "$deb: its program is built for $arch" is_for "$arch" "$scratch/$deb.unpacked/usr/bin/linkwalk"
-    check "$deb: the golden output under qemu-${qemu[$arch]}, with the C library of ${triple[$arch]}" \
-        golden_run "qemu-${qemu[$arch]}" -L "/usr/${triple[$arch]}" "$scratch/$deb.unpacked/usr/bin/linkwalk"
+    check "$deb: its program is built for $arch" is_for "$arch" \
+        "$scratch/$deb.unpacked/usr/bin/linkwalk"
+    what="the golden output under qemu-${qemu[$arch]}, with the C library of ${triple[$arch]}"
+    check "$deb: $what" \
+        golden_run "qemu-${qemu[$arch]}" -L "/usr/${triple[$arch]}" \
+            "$scratch/$deb.unpacked/usr/bin/linkwalk"
 done
 
 # Nothing but the program itself in the root it runs in: no loader, no library, no /dev, no /proc.
 mkdir "$scratch/empty-root"
-cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd64/linkwalk" "$scratch/empty-root/"
+cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd64/linkwalk" \
+    "$scratch/empty-root/"
 # chroot needs root, or a user namespace where this user is root.
 as_root=(unshare --map-root-user)
 [ "$(id -u)" -ne 0 ] || as_root=()
@@ -113,7 +121,8 @@ for (const c of bom.components.filter((c) => c.type === 'file')) {
 }
 EOF
 node "$scratch/bom.js" "$dir/linkwalk-$version.cdx.json" | sort -k 2 >"$scratch/bom-sums"
-grep -v -e ' SHA256SUMS$' -e ' linkwalk-[^ ]*\.cdx\.json$' "$dir/SHA256SUMS" | sort -k 2 >"$scratch/asset-sums"
+grep -v -e ' SHA256SUMS$' -e ' linkwalk-[^ ]*\.cdx\.json$' "$dir/SHA256SUMS" |
+    sort -k 2 >"$scratch/asset-sums"
 check "the bill of materials names every asset with its SHA-256" \
     cmp -s "$scratch/bom-sums" "$scratch/asset-sums"
 

@@ -13,21 +13,22 @@ zip=$(realpath "$1") golden=$2
 make_scratch
 
 wine64=
-for candidate in /usr/lib/wine/wine64 /usr/lib64/wine/wine64 /usr/libexec/wine/wine64 "$(command -v wine64)"; do
+for candidate in /usr/lib/wine/wine64 /usr/lib64/wine/wine64 /usr/libexec/wine/wine64 \
+    "$(command -v wine64)"; do
     [ -x "$candidate" ] && { wine64=$candidate; break; }
 done
-[ -n "$wine64" ] || { echo "FAIL: Wine's wine64 is missing (Debian: wine64)" >&2; exit 1; }
+[ -n "$wine64" ] || die "Wine's wine64 is missing (Debian: wine64)"
 prefix=$(realpath "${3:-$scratch/wine-prefix}")
 if [ $# -lt 3 ]; then
     # A new prefix reports its own making on standard error: it is made first, apart from the run.
     WINEDEBUG=-all WINEPREFIX=$prefix "$wine64" wineboot --init >/dev/null 2>&1 ||
-        { echo "FAIL: Wine could not make a prefix in $prefix" >&2; exit 1; }
+        die "Wine could not make a prefix in $prefix"
 fi
 
 echo "== $zip"
 mkdir "$scratch/unpacked"
 (cd "$scratch/unpacked" && cmake -E tar xf "$zip") ||
-    { echo "FAIL: $zip cannot be unpacked" >&2; exit 1; }
+    die "$zip cannot be unpacked"
 files=$(cd "$scratch/unpacked" && find . -type f | LC_ALL=C sort)
 echo "$files"
 [ "$files" = "$(printf './LICENSE\n./README.md\n./linkwalk.exe')" ] ||
@@ -35,10 +36,13 @@ echo "$files"
 
 # Windows writes text streams in text mode: each line feed becomes CR LF.
 sed 's/$/\r/' "$golden" >"$scratch/golden"
-WINEDEBUG=-all WINEPREFIX=$prefix "$wine64" "$scratch/unpacked/linkwalk.exe" >"$scratch/out" 2>"$scratch/err"
+WINEDEBUG=-all WINEPREFIX=$prefix "$wine64" "$scratch/unpacked/linkwalk.exe" >"$scratch/out" \
+    2>"$scratch/err"
 ran=$?
 [ "$ran" -eq 0 ] || fail "linkwalk.exe exited $ran"
-cmp "$scratch/out" "$scratch/golden" || fail "linkwalk.exe does not write the golden output with CR LF"
+cmp "$scratch/out" "$scratch/golden" || fail \
+    "linkwalk.exe does not write the golden output with CR LF"
 [ -s "$scratch/err" ] && fail "linkwalk.exe wrote to standard error: $(cat "$scratch/err")"
-[ "$status" -eq 0 ] && echo "linkwalk.exe from the zip wrote $(wc -c <"$scratch/out") bytes under Wine and exited 0"
+[ "$status" -eq 0 ] && echo \
+    "linkwalk.exe from the zip wrote $(wc -c <"$scratch/out") bytes under Wine and exited 0"
 exit "$status"

@@ -54,7 +54,9 @@ for (const line of readFileSync(toolchainsFile, 'utf8').split('\n')) {
   const ref = `${kind}:${name}@${toolVersion}`;
   if (!tools.has(ref)) {
     const programs = ['compiler', 'bundler'];
-    const type = programs.includes(kind) ? Enums.ComponentType.Application : Enums.ComponentType.Library;
+    const type = programs.includes(kind)
+      ? Enums.ComponentType.Application
+      : Enums.ComponentType.Library;
     const tool = new Models.Component(type, name, { bomRef: ref, version: toolVersion });
     tool.properties.add(new Models.Property('linkwalk:toolchain-role', kind));
     tools.set(ref, tool);
@@ -79,7 +81,9 @@ for (const name of assets) {
   bom.metadata.component.dependencies.add(asset.bomRef);
 }
 for (const asset of builtWith.keys()) {
-  if (!assets.includes(asset)) throw new Error(`${toolchainsFile}: no asset ${asset} in ${assetDir}`);
+  if (!assets.includes(asset)) {
+    throw new Error(`${toolchainsFile}: no asset ${asset} in ${assetDir}`);
+  }
 }
 
 // A serial number that the same assets always give: a name-based UUID (version 5's layout) of
@@ -88,9 +92,11 @@ const digest = createHash('sha256');
 for (const name of assets) digest.update(`${name} ${hashes.get(name)}\n`);
 const h = digest.digest('hex');
 const variant = ((parseInt(h[16], 16) & 0x3) | 0x8).toString(16);
-bom.serialNumber = `urn:uuid:${h.slice(0, 8)}-${h.slice(8, 12)}-5${h.slice(13, 16)}-${variant}${h.slice(17, 20)}-${h.slice(20, 32)}`;
+bom.serialNumber = `urn:uuid:${h.slice(0, 8)}-${h.slice(8, 12)}-5${h.slice(13, 16)}-`
+  + `${variant}${h.slice(17, 20)}-${h.slice(20, 32)}`;
 
-const serializer = new CDX.Serialize.JsonSerializer(new CDX.Serialize.JSON.Normalize.Factory(cdx16));
+const normalizer = new CDX.Serialize.JSON.Normalize.Factory(cdx16);
+const serializer = new CDX.Serialize.JsonSerializer(normalizer);
 const json = serializer.serialize(bom, { sortLists: true, space: 2 });
 const error = await new CDX.Validation.JsonStrictValidator(cdx16.version).validate(json);
 if (error !== null) {
@@ -99,4 +105,5 @@ if (error !== null) {
   process.exit(1);
 }
 writeFileSync(output, `${json}\n`);
-console.log(`${basename(output)}: CycloneDX ${cdx16.version}, ${assets.length} assets, ${tools.size} tools; the strict validator passes it`);
+console.log(`${basename(output)}: CycloneDX ${cdx16.version}, ${assets.length} assets,`
+  + ` ${tools.size} tools; the strict validator passes it`);

@@ -11,4 +11,5 @@ while read -r arch gnu_triple qemu_cpu _; do
     triple[$arch]=$gnu_triple
     qemu[$arch]=$qemu_cpu
 done <"${BASH_SOURCE[0]%/*}/architectures"
-[ "${#arches[@]}" -gt 0 ] || { echo "no architecture in ${BASH_SOURCE[0]%/*}/architectures" >&2; exit 1; }
+[ "${#arches[@]}" -gt 0 ] || { echo "no architecture in ${BASH_SOURCE[0]%/*}/architectures" >&2; \
+    exit 1; }

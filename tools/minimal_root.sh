@@ -11,7 +11,8 @@
 # ROOT and runs the command there, with the environment of a new root shell.
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -u
-    { [ "${1:-}" = --in-root ] && [ "$#" -ge 3 ]; } || { echo "usage: in_root [--offline] ROOT COMMAND..." >&2; exit 2; }
+    { [ "${1:-}" = --in-root ] && [ "$#" -ge 3 ]; } ||
+        { echo "usage: in_root [--offline] ROOT COMMAND..." >&2; exit 2; }
     root=$2
     shift 2
     { mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev"; } || exit 1
@@ -47,27 +48,32 @@ minimal_root() {
     fi
     base=$cache/$name-$(date +%Y%m%d).tar.gz
     if [ ! -f "$base" ]; then
-        echo "-- $(date +%T) making a minimal Debian root ($suite, minbase${packages[*]:+, with ${packages[*]}}) in $base" >&2
+        echo "-- $(date +%T) making a minimal Debian root" \
+            "($suite, minbase${packages[*]:+, with ${packages[*]}}) in $base" >&2
         # This machine's sources, where they serve the suite asked for, and the settings it reaches
         # them with (an archive whose Release files are past their date, a proxy). Another suite
         # comes from Debian's mirror, as mmdebstrap chooses it.
         if [ "$suite" = "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" ]; then
-            for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+            for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+                /etc/apt/sources.list.d/*.sources; do
                 [ -f "$file" ] && sources+=("$file")
             done
         fi
         while IFS= read -r option; do
             aptopts+=(--aptopt="$option")
-        done < <(apt-config dump | grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
+        done < <(apt-config dump |
+            grep -E '^Acquire::(Check-Valid-Until|Check-Date|https?::Proxy) ')
         # Testing and unstable are signed anew every day or so, and a mirror can serve a Release
         # file past its Valid-Until date for a while.
         case $suite in
-        testing | unstable | sid | forky) aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
+        testing | unstable | sid | forky)
+            aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"') ;;
         esac
         # An earlier day's tarball of the same root goes; a root of the same suite with other
         # packages has another name, and stays.
         mkdir -p "$cache" && rm -f "$cache/$name"-[0-9]*.tar* &&
-            mmdebstrap --quiet --variant=minbase "${include[@]}" "${aptopts[@]}" "$suite" "$scratch/base.tar.gz" \
+            mmdebstrap --quiet --variant=minbase "${include[@]}" "${aptopts[@]}" "$suite" \
+                "$scratch/base.tar.gz" \
                 "${sources[@]}" >&2 &&
             mv "$scratch/base.tar.gz" "$base" || return 1
     fi
@@ -84,7 +90,8 @@ unpacked_minimal_root() {
     shift
     [ "$(id -u)" -eq 0 ] || die "making and entering a root needs root"
     for tool in mmdebstrap unshare chroot tar; do
-        command -v "$tool" >/dev/null || die "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
+        command -v "$tool" >/dev/null ||
+            die "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
     done
     scratch=$(mktemp -d)
     trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT

@@ -23,7 +23,8 @@ start)
     mkdir -p "$WINEPREFIX" || exit 1
     # A server left by an interrupted run would refuse the new one.
     "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -p </dev/null >/dev/null 2>&1 || { echo "$wineserver -p did not start" >&2; exit 1; }
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || { echo "$wineserver -p did not start" >&2; exit \
+        1; }
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         # Making a prefix always writes to standard error; it is kept in a log, not shown.
         "$wine64" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1 ||

@@ -20,7 +20,8 @@ make_scratch
 readelf -hlA "$program" >"$scratch/elf" || die "readelf cannot read $program"
 grep -q 'Machine: *ARM$' "$scratch/elf" || die "$program is not a 32-bit ARM program"
 # says_abi ABI OTHER: the ELF header's flags name the one float ABI, and not the other.
-says_abi() { grep -q "Flags:.*$1-float ABI" "$scratch/elf" && ! grep -q "$2-float ABI" "$scratch/elf"; }
+says_abi() { grep -q "Flags:.*$1-float ABI" "$scratch/elf" &&
+    ! grep -q "$2-float ABI" "$scratch/elf"; }
 check "the ELF header's flags say $abi-float ABI, not $other-float" \
     says_abi "$abi" "$other"
 check "loaded by $loader" grep -qF "[Requesting program interpreter: $loader]" "$scratch/elf"

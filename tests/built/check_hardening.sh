@@ -7,9 +7,10 @@
 #   (full RELRO); a stack that no code runs from; no loading by dlopen; stack protection; no
 #   formatted print left unfortified (in a static executable, which holds the C library, these
 #   two are read in the program's own calls); a static executable is position-independent
-#   (static-pie) where the C library has the start file for it, and otherwise binds nothing; on x86, indirect branch tracking (endbr) at the entry of the
-#   program's own functions; on AArch64, signed return addresses and branch target landing pads;
-#   and the CPU's control-flow properties in the GNU property note, where the C library's start
+#   (static-pie) where the C library has the start file for it, and otherwise binds nothing; on
+#   x86, indirect branch tracking (endbr) at the entry of the program's own functions; on
+#   AArch64, signed return addresses and branch target landing pads; and the CPU's control-flow
+#   properties in the GNU property note, where the C library's start
 #   files carry them (a program has them only when every object linked into it has).
 #   PE (Windows): an image that may be loaded anywhere, high in 64-bit space, with no data run as
 #   code, stack protection, CET and control-flow guard where the linker offers them; and, as it
@@ -118,14 +119,19 @@ if [ -n "$wasm" ]; then
         grep -Eq '^ - memory\[0\] pages: initial=[0-9]+ max=[0-9]+' "$sections"
     # The stack grows down from where __stack_pointer starts; below every data segment, an
     # overflow runs past address 0, out of the memory, and traps rather than overwrite the data.
-    stack_top=$(sed -n 's/^ - global\[[0-9]*\] i32 mutable=1 <__stack_pointer> - init i32=\([0-9]*\)$/\1/p' "$sections")
-    lowest_data=$(sed -n 's/^ - segment\[[0-9]*\] .*memory=0 .*- init i32=\([0-9]*\)$/\1/p' "$sections" | sort -n | head -n 1)
-    check "the stack below the data (__stack_pointer from ${stack_top:-?}, data from ${lowest_data:-?})" \
-        at_least "$lowest_data" "$stack_top"
+    stack_top=$(sed -n \
+        's/^ - global\[[0-9]*\] i32 mutable=1 <__stack_pointer> - init i32=\([0-9]*\)$/\1/p' \
+        "$sections")
+    lowest_data=$(sed -n 's/^ - segment\[[0-9]*\] .*memory=0 .*- init i32=\([0-9]*\)$/\1/p' \
+        "$sections" | sort -n | head -n 1)
+    what="the stack below the data (__stack_pointer from ${stack_top:-?}, data from"
+    check "$what ${lowest_data:-?})" at_least "$lowest_data" "$stack_top"
     imports=$(sed -n 's/^ - .* <- \([^.]*\)\..*$/\1/p' "$sections" | sort -u | tr '\n' ' ')
-    check "imports only WASI preview 1 (from: ${imports:-nothing})" same "$imports" 'wasi_snapshot_preview1 '
+    check "imports only WASI preview 1 (from: ${imports:-nothing})" same "$imports" \
+        'wasi_snapshot_preview1 '
     exports=$(sed -n 's/^ - .* -> "\(.*\)"$/\1/p' "$sections" | sort | tr '\n' ' ')
-    check "exports only its entry and its memory (${exports:-nothing})" same "$exports" '_start memory '
+    check "exports only its entry and its memory (${exports:-nothing})" same "$exports" \
+        '_start memory '
     exit "$status"
 fi
 
@@ -138,7 +144,8 @@ if [ "$(head -c 2 "$program")" = MZ ]; then
     # CET's shadow stack and control-flow guard, where this toolchain's linker offers them.
     for offer in --cetcompat:CET_COMPAT --guard-cf:GUARD_CF; do
         option=${offer%%:*} flag=${offer#*:}
-        if "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial.exe" -Wl,"$option" >/dev/null 2>&1; then
+        if "$compiler" "$scratch/trivial.cpp" -o "$scratch/trivial.exe" -Wl,"$option" >/dev/null \
+            2>&1; then
             check "$flag" grep -Eqw "${flag}|${flag/_/}" "$headers"
         else
             skip "$flag" "this toolchain's linker has no $option"
@@ -147,7 +154,8 @@ if [ "$(head -c 2 "$program")" = MZ ]; then
     check "stack protector" grep -qw __stack_chk_fail <("$objdump" -t "$program")
     # KERNEL32 and ADVAPI32 are part of every Windows, msvcrt is its C runtime.
     check "imports only Windows' own DLLs" \
-        not grep -viqx 'kernel32.dll\|advapi32.dll\|msvcrt.dll' <(sed -n 's/^[[:space:]]*DLL Name: //p' "$headers")
+        not grep -viqx 'kernel32.dll\|advapi32.dll\|msvcrt.dll' <(sed -n \
+            's/^[[:space:]]*DLL Name: //p' "$headers")
     exit "$status"
 fi
 
@@ -162,8 +170,10 @@ if ! grep -q INTERP "$scratch/segments"; then
     [[ $("$compiler" -print-file-name=rcrt1.o) == /* ]] || start_file=crt1.o
 fi
 if [ "$start_file" = crt1.o ]; then
-    skip "position-independent executable" "static, and this C library has no rcrt1.o for static-pie"
-    skip "immediate binding (BIND_NOW)" "a static executable at a fixed address binds nothing at run time"
+    skip "position-independent executable" \
+        "static, and this C library has no rcrt1.o for static-pie"
+    skip "immediate binding (BIND_NOW)" \
+        "a static executable at a fixed address binds nothing at run time"
 else
     check "position-independent executable" grep -q 'Type:[[:space:]]*DYN' "$scratch/header"
     check "immediate binding (BIND_NOW)" grep -Eq 'BIND_NOW|FLAGS.*NOW' "$scratch/dynamic"
@@ -173,8 +183,8 @@ check "read-only relocations (GNU_RELRO)" grep -q GNU_RELRO "$scratch/segments"
 # field, RW or RWE.
 # shellcheck disable=SC2016 # awk's fields, not the shell's.
 check "non-executable stack (GNU_STACK without E)" \
-    awk '$1 == "GNU_STACK" { seen = 1; if ($(NF - 1) ~ /E/) bad = 1 } END { exit !(seen && !bad) }' \
-    "$scratch/segments"
+    awk '$1 == "GNU_STACK" { seen = 1; if ($(NF - 1) ~ /E/) bad = 1 }
+         END { exit !(seen && !bad) }' "$scratch/segments"
 # -z nodlopen marks the program NOOPEN where the linker records it in an executable; GNU ld does
 # so only in a shared library. A PIE marked PIE is refused by dlopen all the same (glibc 2.30 on).
 if [ "$start_file" = crt1.o ]; then
@@ -242,7 +252,8 @@ note_check() {
     if [ "${#missing[@]}" -eq 0 ]; then
         check "$name in the GNU property note" property "$program" "$@"
     else
-        skip "$name in the GNU property note" "not carried by this C library's start files (${missing[*]})"
+        skip "$name in the GNU property note" \
+            "not carried by this C library's start files (${missing[*]})"
     fi
 }
 machine=$(sed -n 's/^ *Machine: *//p' "$scratch/header")
@@ -255,12 +266,14 @@ AArch64)
     # objdump may show the hint instructions by number: paciasp is hint #25, autiasp hint #29,
     # bti c hint #34. A function that starts by signing its return address needs no bti: paciasp
     # is a landing pad itself.
-    check "branch target landing pads: bti c or paciasp at the entry of main, make_node and print_list" \
+    what="branch target landing pads: bti c or paciasp at the entry of main, make_node and"
+    check "$what print_list" \
         every_entry 'bti[[:space:]]+c|paciasp|hint[[:space:]]+#(0x22|34|0x19|25)'
-    check "return addresses signed (paciasp) and authenticated (autiasp) in the program's own code" \
-        signs_returns
+    what="return addresses signed (paciasp) and authenticated (autiasp) in the program's own"
+    check "$what code" signs_returns
     note_check "BTI and PAC" BTI PAC ;;
 *)
-    skip "control-flow protection" "$machine has none that the compilers offer for Linux programs" ;;
+    skip "control-flow protection" "$machine has none that the compilers offer for Linux programs" \
+        ;;
 esac
 exit "$status"

@@ -29,13 +29,17 @@ check_tree() {
     for file in "$program" share/man/man1/linkwalk.1 share/doc/linkwalk/copyright; do
         [ -f "$root/$file" ] || fail "$file is missing under $root"
     done
-    "${launcher[@]}" "$root/$program" | cmp -s - "$golden" || fail "the installed linkwalk does not write the golden output"
-    grep -q '@PROJECT_VERSION@' "$root/share/man/man1/linkwalk.1" && fail "the manual page has no version"
+    "${launcher[@]}" "$root/$program" | cmp -s - "$golden" ||
+        fail "the installed linkwalk does not write the golden output"
+    grep -q '@PROJECT_VERSION@' "$root/share/man/man1/linkwalk.1" &&
+        fail "the manual page has no version"
 }
 
-cmake --install "$build" --prefix "$scratch/prefix" >/dev/null || fail "cmake --install --prefix failed"
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null ||
+    fail "cmake --install --prefix failed"
 check_tree "$scratch/prefix"
 
-DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local >/dev/null || fail "DESTDIR install failed"
+DESTDIR="$scratch/stage" cmake --install "$build" --prefix /usr/local >/dev/null ||
+    fail "DESTDIR install failed"
 check_tree "$scratch/stage/usr/local"
 exit "$status"

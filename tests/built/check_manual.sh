@@ -11,12 +11,11 @@ set -u
 page=$1
 warnings=$(groff -man -ww -z "$page" 2>&1)
 if [ -n "$warnings" ]; then
-    echo "FAIL: groff warns about $page:" >&2
+    fail "groff warns about $page:"
     echo "$warnings" >&2
-    status=1
 fi
 text=$(groff -man -Tutf8 -P-cbou "$page" 2>/dev/null)
 for report in "raised STORAGE_ERROR : heap exhausted" "raised WRITE_ERROR : standard output: "; do
-    grep -qF -- "$report" <<<"$text" || { echo "FAIL: the manual lacks \"$report\"" >&2; status=1; }
+    grep -qF -- "$report" <<<"$text" || fail "the manual lacks \"$report\""
 done
 exit "$status"

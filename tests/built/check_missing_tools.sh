@@ -19,14 +19,16 @@ hidden=(strace groff)
 path_without "$scratch/bin" "${hidden[@]}"
 
 echo "configuring with ${hidden[*]} hidden from PATH"
-PATH=$scratch/bin cmake -S "$source_dir" -B "$scratch/build" -G "$generator" -DBUILD_TESTING=ON "$@" \
+PATH=$scratch/bin cmake -S "$source_dir" -B "$scratch/build" -G "$generator" -DBUILD_TESTING=ON \
+    "$@" \
     >"$scratch/log" 2>&1
 ran=$?
 [ "$ran" -ne 0 ] || fail "configure succeeded"
 for expected in "strace (Debian: strace)" "groff (Debian: groff-base)" "-DBUILD_TESTING=OFF"; do
     grep -qF -- "$expected" "$scratch/log" || fail "configure's output does not name \"$expected\""
 done
-[ "$(grep -c '^CMake Error' "$scratch/log")" -eq 1 ] || fail "configure did not stop with one message"
+[ "$(grep -c '^CMake Error' "$scratch/log")" -eq 1 ] ||
+    fail "configure did not stop with one message"
 for file in Makefile build.ninja CTestTestfile.cmake; do
     [ ! -e "$scratch/build/$file" ] || fail "configure wrote $file before it stopped"
 done

@@ -20,16 +20,19 @@ report)
     { rm -rf "$build/coverage" && mkdir "$build/coverage"; } || die "no folder $build/coverage"
     # gcov runs in the build folder, and gcovr names the files of src/ from the source folder.
     status=0
-    gcovr --root "$source" --filter "$source/src/" --exclude-throw-branches --exclude-unreachable-branches \
+    gcovr --root "$source" --filter "$source/src/" --exclude-throw-branches \
+        --exclude-unreachable-branches \
         --html-details "$build/coverage/index.html" --print-summary \
-        --fail-under-line "$4" --fail-under-branch "$5" "$build" >"$build/coverage/summary.txt" || status=$?
+        --fail-under-line "$4" --fail-under-branch "$5" "$build" >"$build/coverage/summary.txt" ||
+            status=$?
     cat "$build/coverage/summary.txt"
     if [ "$status" -ne 0 ]; then
-        echo "coverage of src/ is below $4% of lines or $5% of branches, or gcovr failed (status $status)" >&2
-        exit 1
+        die "coverage of src/ is below $4% of lines or $5% of branches, or gcovr failed" \
+            "(status $status)"
     fi
     echo "the report: $build/coverage/index.html" ;;
 *)
-    echo "usage: coverage_report.sh clear BUILD | report SOURCE BUILD LEAST-LINES LEAST-BRANCHES" >&2
+    echo "usage: coverage_report.sh clear BUILD | report SOURCE BUILD LEAST-LINES LEAST-BRANCHES" \
+        >&2
     exit 2 ;;
 esac

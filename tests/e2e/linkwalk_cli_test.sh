@@ -113,11 +113,14 @@ all) expected_out=$golden ;;
     expected_out=$expected ;;
 *) expected_out=$(first_lines "$output") ;;
 esac
+# The C library's message for each error a write may meet.
+declare -A message=([ENOSPC]='No space left on device' [EBADF]='Bad file descriptor'
+    [EPIPE]='Broken pipe')
 case $report in
 -) expected_err="" ;;
 heap) expected_err=$heap_report ;;
-write\ *) expected_err=$(write_report "${report#write }") ;;
-*) echo "$case_name: unknown report $report" >&2; exit 2 ;;
+*) [ -n "${message[$report]+known}" ] || { echo "$case_name: unknown report $report" >&2; exit 2; }
+    expected_err=$(write_report "${message[$report]}") ;;
 esac
 
 if [ "$program" = data-limits ]; then

@@ -12,10 +12,7 @@ set -u
 . "$(dirname "$0")/../lib.sh"
 source_dir=${1:?usage: check_format.sh SOURCE-DIR [CLANG-FORMAT]} clang_format=${2:-clang-format}
 cd "$source_dir" || exit 1
-command -v "$clang_format" >/dev/null || {
-    echo "FAIL: $clang_format is not on PATH (Debian: clang-format)" >&2
-    exit 1
-}
+command -v "$clang_format" >/dev/null || die "$clang_format is not on PATH (Debian: clang-format)"
 # The files git tracks, or every such file of the folder where it is not a git work tree (an
 # unpacked source package).
 pattern='\.(c|h|cpp|hpp)$'
@@ -26,16 +23,17 @@ else
     mapfile -t files < <(find . -path ./build -prune -o -type f -print | sed 's|^\./||' |
         grep -E "$pattern" | grep -v '^debian/' | sort)
 fi
-[ "${#files[@]}" -gt 0 ] || { echo "FAIL: no C or C++ file found in $source_dir" >&2; exit 1; }
+[ "${#files[@]}" -gt 0 ] || die "no C or C++ file found in $source_dir"
 for file in "${files[@]}"; do
-    formatted=$("$clang_format" --style=file "$file") || { echo "FAIL: $clang_format failed on $file" >&2; exit 1; }
+    formatted=$("$clang_format" --style=file "$file") ||
+        die "$clang_format failed on $file"
     if ! diff -u --label "$file" --label "$file, formatted" "$file" - <<<"$formatted"; then
         status=1
     fi
 done
 version=$("$clang_format" --version)
 if [ "$status" -ne 0 ]; then
-    echo "FAIL: the files above are not in the house style ($version); clang-format -i FILE... formats them" >&2
-    exit 1
+    die "the files above are not in the house style ($version);" \
+        "clang-format -i FILE... formats them"
 fi
 echo "${#files[@]} C and C++ files in the house style ($version)"

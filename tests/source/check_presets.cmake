@@ -47,7 +47,8 @@ foreach(arch IN LISTS arches)
         if(NOT name IN_LIST configure_names)
             list(APPEND faults "no configure preset ${name}, for ${arch} of tools/architectures")
         elseif(NOT arch STREQUAL native AND NOT arch_of_${name} STREQUAL arch)
-            list(APPEND faults "the preset ${name} sets LINKWALK_ARCH '${arch_of_${name}}', not ${arch}")
+            list(APPEND faults
+                "the preset ${name} sets LINKWALK_ARCH '${arch_of_${name}}', not ${arch}")
         endif()
         if(NOT name IN_LIST workflow_names)
             list(APPEND faults "no workflow preset ${name}, for ${arch} of tools/architectures")
@@ -57,9 +58,11 @@ endforeach()
 foreach(name IN LISTS configure_names)
     set(arch "${arch_of_${name}}")
     if(arch AND NOT arch IN_LIST arches)
-        list(APPEND faults "the preset ${name} sets LINKWALK_ARCH ${arch}, which tools/architectures lacks")
+        list(APPEND faults
+            "the preset ${name} sets LINKWALK_ARCH ${arch}, which tools/architectures lacks")
     elseif(arch AND NOT name MATCHES "^(linux-)?${arch}$" AND NOT name MATCHES "^(static-)?cross$")
-        list(APPEND faults "the preset ${name} sets LINKWALK_ARCH ${arch}: it is named ${arch} or linux-${arch}")
+        list(APPEND faults
+            "the preset ${name} sets LINKWALK_ARCH ${arch}: name it ${arch} or linux-${arch}")
     endif()
 endforeach()
 

@@ -20,12 +20,14 @@ self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 source_dir=${1:?usage: check_reuse.sh SOURCE-DIR [SUITE]} suite=${2:-}
 
 if [ -z "$suite" ]; then
-    command -v reuse >/dev/null || die "reuse is not on PATH (Debian: reuse, 4 or later, as in Debian 13)"
+    command -v reuse >/dev/null || die \
+        "reuse is not on PATH (Debian: reuse, 4 or later, as in Debian 13)"
     # reuse 1 says "reuse 1.1.2", reuse 5 "reuse, version 5.0.2".
     version=$(reuse --version | head -n 1 | grep -Eo '[0-9]+(\.[0-9]+)+' | head -n 1)
     if [ "${version%%.*}" -lt 4 ] 2>/dev/null; then
-        echo "skipped: reuse $version reads .reuse/dep5 but not REUSE.toml, which needs reuse 4 or later (Debian 13's reuse);" \
-            "as root, bash tests/source/check_reuse.sh . trixie runs Debian 13's, as CI does"
+        echo "skipped: reuse $version reads .reuse/dep5 but not REUSE.toml, which needs reuse 4" \
+            "or later (Debian 13's reuse); as root, bash tests/source/check_reuse.sh . trixie" \
+            "runs Debian 13's, as CI does"
         exit 77
     fi
     [ -n "$version" ] || die "reuse --version does not say which version it is"

@@ -62,14 +62,17 @@ run() {
     # The inner shell's script is one line: script hands the command to the user's shell, which may
     # be dash, and printf %q quotes a line feed as only bash reads it.
     # shellcheck disable=SC2016 # The inner shell expands its own arguments, not this one.
-    local inner='if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi; if [ -n "$4" ]; then exec <"$4"; fi; '
+    local inner='if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi; '
+    # shellcheck disable=SC2016
+    inner+='if [ -n "$4" ]; then exec <"$4"; fi; '
     # shellcheck disable=SC2016
     inner+='if [ -n "$5" ]; then exec >"$5"; fi; exec "$2" 2>"$3"'
     local command=(setarch -R strace -o "$trace" -s 4096 "$@" "${preload[@]}"
         sh -c "$inner" sh "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
     case $mode in
     terminal*)
-        timeout -k 5 30 script -qec "$(printf '%q ' "${command[@]}") 2>$(printf %q "$scratch/strace.err")" \
+        timeout -k 5 30 script -qec \
+            "$(printf '%q ' "${command[@]}") 2>$(printf %q "$scratch/strace.err")" \
             /dev/null </dev/null | tr -d '\r' >"$scratch/terminal"; ran=${PIPESTATUS[0]}
         [ -n "$stdout_to" ] || mv "$scratch/terminal" "$out" ;;
     *)
@@ -146,9 +149,13 @@ awk -v main="/${linkwalk##*/}(main+0x" -v coverage="(linkwalk_write_coverage+0x"
              before[n] = now
              now = $NF
          }
-         if (name[n] == "write" || name[n] == "close") before[n] = substr($0, index($0, "(") + 1) + 0
+         if (name[n] == "write" || name[n] == "close")
+             before[n] = substr($0, index($0, "(") + 1) + 0
      }
-     END { for (i = first; first && i <= (last ? last : n); i++) print name[i], occurrence[i], before[i] }' \
+     END {
+         for (i = first; first && i <= (last ? last : n); i++)
+             print name[i], occurrence[i], before[i]
+     }' \
     "$trace" >"$scratch/calls"
 [ -s "$scratch/calls" ] || { fail "no call made from main in: $(head -n 40 "$trace")"; exit 1; }
 runs=0 completed=0 reported=0
@@ -179,7 +186,8 @@ writes)
             run_name="write $occurrence failing with $error"
             fail_context="$case_name, $run_name"
             run -e inject=write:error="$error":when="$occurrence"
-            # In a starved run the heap report wins over a failed write: the run was stopping anyway.
+            # In a starved run the heap report wins over a failed write: the run was stopping
+            # anyway.
             judge "$(write_report "${reason[$error]}")" "${reports[@]}"
         done <"$scratch/calls"
     done ;;
