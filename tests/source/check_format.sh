@@ -20,8 +20,14 @@ pattern='\.(c|h|cpp|hpp)$'
 if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
     mapfile -t files < <(git ls-files | grep -E "$pattern")
 else
+    # Less what builds made there: build/, and any other folder CMake built in (a package build's,
+    # say), which its CMakeCache.txt marks.
     mapfile -t files < <(find . -path ./build -prune -o -type f -print | sed 's|^\./||' |
-        grep -E "$pattern" | grep -v '^debian/' | sort)
+        grep -E "$pattern" |
+        awk -v builds="$(find . -name CMakeCache.txt -printf '%h/\n' | sed 's|^\./||')" '
+            BEGIN { n = split(builds, dirs, "\n") }
+            { for (i = 1; i <= n; i++) if (dirs[i] != "" && index($0, dirs[i]) == 1) next; print }' |
+        sort)
 fi
 [ "${#files[@]}" -gt 0 ] || die "no C or C++ file found in $source_dir"
 for file in "${files[@]}"; do
