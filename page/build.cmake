@@ -42,14 +42,21 @@ if(NOT LINKWALK_NPM OR NOT LINKWALK_NODE)
 endif()
 set(LINKWALK_PAGE_NOT_BUILT "")
 
+# page_npm_ci PINS PREFIX WHAT: installs what PINS/package-lock.json pins into PREFIX/node_modules
+# at build time (tools/npm_ci.mjs, from npm's cache where it holds the packages), saying it is
+# for WHAT; its output is PREFIX/node_modules/.package-lock.json.
+function(page_npm_ci pins prefix what)
+    add_custom_command(OUTPUT ${prefix}/node_modules/.package-lock.json
+        COMMAND ${CMAKE_COMMAND} -E env NPM=${LINKWALK_NPM}
+            ${LINKWALK_NODE} ${PROJECT_SOURCE_DIR}/tools/npm_ci.mjs ${pins} ${prefix}
+        DEPENDS ${pins}/package.json ${pins}/package-lock.json
+        COMMENT "Installing ${what} npm packages (npm ci, from the cache where it holds them)"
+        VERBATIM)
+endfunction()
+
 set(page_npm ${CMAKE_BINARY_DIR}/page-npm)
 set(web ${CMAKE_CURRENT_SOURCE_DIR})
-add_custom_command(OUTPUT ${page_npm}/node_modules/.package-lock.json
-    COMMAND ${CMAKE_COMMAND} -E env NPM=${LINKWALK_NPM}
-        ${LINKWALK_NODE} ${PROJECT_SOURCE_DIR}/tools/npm_ci.mjs ${web} ${page_npm}
-    DEPENDS ${web}/package.json ${web}/package-lock.json
-    COMMENT "Installing the page's npm packages (npm ci, from the cache where it holds them)"
-    VERBATIM)
+page_npm_ci(${web} ${page_npm} "the page's")
 # The module goes in stripped: its names and debug information would triple the page.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
     COMMAND ${CMAKE_STRIP} -o ${PROJECT_BINARY_DIR}/linkwalk.page.wasm $<TARGET_FILE:linkwalk>
