@@ -26,7 +26,11 @@ else
         grep -E "$pattern" |
         awk -v builds="$(find . -name CMakeCache.txt -printf '%h/\n' | sed 's|^\./||')" '
             BEGIN { n = split(builds, dirs, "\n") }
-            { for (i = 1; i <= n; i++) if (dirs[i] != "" && index($0, dirs[i]) == 1) next; print }' |
+            {
+                for (i = 1; i <= n; i++)
+                    if (dirs[i] != "" && index($0, dirs[i]) == 1) next
+                print
+            }' |
         sort)
 fi
 [ "${#files[@]}" -gt 0 ] || die "no C or C++ file found in $source_dir"

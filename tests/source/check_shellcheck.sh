@@ -2,7 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
 # Runs shellcheck over every shell script of the project, wherever it is (the autopkgtest tests and
-# CI's own included): any finding, even a note, fails. It reads .shellcheckrc at the top of the source.
+# CI's own included): any finding, even a note, fails. It reads .shellcheckrc at the top of the
+# source.
 # Usage: check_shellcheck.sh SOURCE-DIR
 set -u
 # shellcheck source=../lib.sh
@@ -22,7 +23,8 @@ fi
 # A shell script is a file named *.sh, or one whose first line runs sh or bash.
 scripts=()
 for file in "${files[@]}"; do
-    if [[ $file == *.sh ]] || head -n 1 "$file" | grep -Eq '^#!(/usr)?/bin/(env )?(ba)?sh( |$)'; then
+    if [[ $file == *.sh ]] ||
+        head -n 1 "$file" | grep -Eq '^#!(/usr)?/bin/(env )?(ba)?sh( |$)'; then
         scripts+=("$file")
     fi
 done
