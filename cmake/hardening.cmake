@@ -31,7 +31,8 @@ function(linkwalk_harden stage)
             check_cxx_compiler_flag(${flag} ${takes})
         endif()
         if(NOT ${takes})
-            message(STATUS "Hardening: ${flag} is not taken here (this compiler or linker, or this target), and is left out")
+            message(STATUS "Hardening: ${flag} is not taken here (this compiler or linker, "
+                "or this target), and is left out")
         elseif(stage STREQUAL "release")
             add_compile_options($<$<NOT:$<CONFIG:Debug>>:${flag}>)
         else()
@@ -104,7 +105,8 @@ elseif(NOT MSVC)
     add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
     # Stack protection, and control-flow protection on the CPUs that have it: x86's indirect
     # branch tracking and shadow stack, AArch64's branch targets and signed return addresses.
-    linkwalk_harden(compile -fstack-protector-strong -fcf-protection=full -mbranch-protection=standard)
+    linkwalk_harden(compile -fstack-protector-strong -fcf-protection=full
+        -mbranch-protection=standard)
     # Windows probes every page of a large stack frame itself; and MinGW's GCC 12, asked to as
     # well, fails with an internal error on such a frame.
     if(NOT WIN32)

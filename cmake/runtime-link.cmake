@@ -16,11 +16,14 @@ if(MSVC OR LINKWALK_USES_LIBCXX)
 else()
     set(default_link static-runtime)
 endif()
-set(LINKWALK_LINK ${default_link} CACHE STRING
-    "How linkwalk is linked: static-runtime (the C++ runtime linked in), shared, or static (every library linked in, on Linux); the default is the one that starts fastest with this toolchain")
+string(CONCAT link_doc "How linkwalk is linked: static-runtime (the C++ runtime linked in), "
+    "shared, or static (every library linked in, on Linux); the default is the one that starts "
+    "fastest with this toolchain")
+set(LINKWALK_LINK ${default_link} CACHE STRING "${link_doc}")
 set_property(CACHE LINKWALK_LINK PROPERTY STRINGS static-runtime shared static)
 if(NOT LINKWALK_LINK MATCHES "^(static-runtime|shared|static)$")
-    message(FATAL_ERROR "LINKWALK_LINK must be static-runtime, shared or static, not '${LINKWALK_LINK}'")
+    message(FATAL_ERROR "LINKWALK_LINK must be static-runtime, shared or static, "
+        "not '${LINKWALK_LINK}'")
 endif()
 if(LINKWALK_LINK STREQUAL "static" AND NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     message(FATAL_ERROR "LINKWALK_LINK=static is for Linux, where the C library can be linked in")
@@ -43,7 +46,8 @@ if(LINKWALK_LINK STREQUAL "static-runtime")
         # target.
         set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
     elseif(APPLE)
-        message(FATAL_ERROR "Apple's toolchain links libc++ only as a shared library: use -DLINKWALK_LINK=shared")
+        message(FATAL_ERROR "Apple's toolchain links libc++ only as a shared library: "
+            "use -DLINKWALK_LINK=shared")
     elseif(MINGW)
         # Windows' own DLLs stay shared; the C++ runtime, libgcc and the threads library go in.
         target_link_options(linkwalk_link INTERFACE -static)
@@ -60,7 +64,8 @@ elseif(LINKWALK_LINK STREQUAL "static")
         set(CMAKE_CXX_LINK_OPTIONS_PIE -fPIE -static-pie)
         set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     else()
-        message(STATUS "Linking: this C library has no rcrt1.o, so linkwalk is static but not static-pie")
+        message(STATUS "Linking: this C library has no rcrt1.o, "
+            "so linkwalk is static but not static-pie")
         target_link_options(linkwalk_link INTERFACE -static)
     endif()
 endif()

@@ -10,6 +10,8 @@ if(MSVC)
         $<$<BOOL:${LINKWALK_WARNINGS_AS_ERRORS}>:/WX>)
     target_compile_definitions(linkwalk_warnings INTERFACE _CRT_SECURE_NO_WARNINGS)
 else()
+    # GCC 12 or later, which has -Wbidi-chars.
+    set(gcc_12 "$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>")
     target_compile_options(linkwalk_warnings INTERFACE
         -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast
         -Wcast-qual -Wcast-align -Wformat=2 -Wnull-dereference -Wnon-virtual-dtor
@@ -17,6 +19,6 @@ else()
         # GCC's own: code that needs an executable stack, and text that reads in another order
         # than it is stored.
         $<$<CXX_COMPILER_ID:GNU>:-Wtrampolines>
-        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_GREATER_EQUAL:$<CXX_COMPILER_VERSION>,12>>:-Wbidi-chars=any>
+        $<${gcc_12}:-Wbidi-chars=any>
         $<$<BOOL:${LINKWALK_WARNINGS_AS_ERRORS}>:-Werror>)
 endif()

@@ -58,5 +58,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--max-memory=1048576 -O0")
 # and exit status through; Debian's nodejs has it.
 find_program(LINKWALK_NODE node DOC "Node.js, whose WASI runs the built modules")
 if(LINKWALK_NODE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${LINKWALK_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasi_run.mjs)
+    set(CMAKE_CROSSCOMPILING_EMULATOR
+        ${LINKWALK_NODE} ${CMAKE_CURRENT_LIST_DIR}/../tools/wasi_run.mjs)
 endif()

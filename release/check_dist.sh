@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Checks the release workflow, dist, in a git checkout:
+#   stops    dist stops with a message that names the reason, and leaves no build/dist (not even
+#            an earlier one), when a tool is missing (it names the Debian package), when
+#            debian/changelog and project() disagree, when a tracked file has uncommitted changes
+#            and when the signing key cannot be used;
+#   signed   the whole release, in SOURCE-DIR's build/dist, signed with a key made for the check in
+#            a temporary GNUPGHOME; dist's own last step verifies the signatures with the other
+#            assets;
+#   rebuild  the whole release a second time in another clone, varied the way reprotest varies a
+#            build: another build path, umask 0002, a time zone 14 hours ahead, another locale,
+#            the clock over a year ahead (faketime), no address randomisation, the test suites
+#            left out (nocheck) and no key; its SHA256SUMS must be SOURCE-DIR's build/dist's, byte
+#            for byte. Where they differ, diffoscope shows how each differing asset does.
+# Usage: check_dist.sh stops|signed|rebuild SOURCE-DIR
+#   stops and rebuild work in clones under SOURCE-DIR's build/dist-check/.
+set -u
+# shellcheck source=../tests/lib.sh
+. "$(dirname "$0")/../tests/lib.sh"
+mode=$1 source=$(realpath "$2")
+checks=$source/build/dist-check
+# The version of the release, as debian/changelog's last entry says.
+version=$(sed -n '1s/^linkwalk (\([^)]*\)).*/\1/p' "$source/debian/changelog")
+[ -n "$version" ] || die "no version in debian/changelog's first line"
+# clone NAME: a fresh clone of the source's HEAD in build/dist-check/NAME/linkwalk.
+clone() {
+    rm -rf "${checks:?}/$1" && mkdir -p "$checks/$1" &&
+        git clone --quiet --no-hardlinks "$source" "$checks/$1/linkwalk" &&
+            echo "$checks/$1/linkwalk"
+}
+
+case $mode in
+stops)
+    make_scratch
+    tree=$(clone stops) || die "no clone of $source"
+    base=$(git -C "$tree" rev-parse HEAD)
+    # A PATH with every program of this one but wasm-objdump (wabt's).
+    # shellcheck source=../tools/path_without.sh
+    . "$(dirname "$0")/../tools/path_without.sh"
+    path_without "$scratch/bin" wasm-objdump
+    # stop_case NAME EXPECTED SETUP: the function SETUP changes the clone (and may set variables
+    # for dist); dist must then fail, name EXPECTED, and leave no build/dist where a stale one was
+    # put.
+    stop_case() {
+        local name=$1 expected=$2 setup=$3
+        git -C "$tree" reset --quiet --hard "$base" && git -C "$tree" clean --quiet -fdx
+        mkdir -p "$tree/build/dist" && touch "$tree/build/dist/stale-asset"
+        (cd "$tree" && "$setup" && bash release/dist.sh .) >"$scratch/$name.log" 2>&1
+        local ran=$?
+        if [ "$ran" -eq 0 ]; then
+            fail "$name: dist did not stop"
+        elif ! grep -qF -- "$expected" "$scratch/$name.log"; then
+            fail "$name: dist's message does not say \"$expected\":"
+            tail -n 5 "$scratch/$name.log" >&2
+        elif [ -e "$tree/build/dist" ]; then
+            fail "$name: dist stopped but left build/dist behind"
+        else
+            echo "ok: $name: dist stops and says \"$expected\""
+        fi
+    }
+    # The changes, each run in the clone.
+    hide_wabt() { export PATH=$scratch/bin; }
+    another_version() {
+        sed -i "s/^    VERSION ${version//./\\.}\$/    VERSION 9.9.9/" CMakeLists.txt &&
+            git -c user.name=check -c user.email=check@example.invalid commit --quiet -am \
+                'another version'
+    }
+    uncommitted_change() { echo >>README.md; }
+    unusable_key() {
+        export GNUPGHOME=$scratch/gnupg \
+            LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF
+        mkdir -m 700 "$GNUPGHOME"
+    }
+    stop_case missing-tool "wabt (for wasm-objdump)" hide_wabt
+    stop_case version "debian/changelog's last entry is $version, but project() says 9.9.9" \
+        another_version
+    stop_case uncommitted "the tracked files have uncommitted changes" uncommitted_change
+    stop_case signing-key \
+        "the signing key 0000000000000000DEADBEEF00000000DEADBEEF cannot be used" \
+        unusable_key
+    rm -rf "${checks:?}/stops"
+    ;;
+signed)
+    make_scratch
+    export GNUPGHOME=$scratch/gnupg
+    mkdir -m 700 "$GNUPGHOME"
+    gpg --batch --quiet --passphrase '' --quick-generate-key \
+        'linkwalk release check <check@example.invalid>' \
+        ed25519 sign 1d 2>/dev/null || die "gpg could not make a key for the check"
+    key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null |
+        awk -F: '$1 == "fpr" { print $10; exit }')
+    echo "signing with a key made for the check: $key"
+    (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) || status=1
+    [ -f "$source/build/dist/SHA256SUMS.asc" ] || fail "the signed release has no SHA256SUMS.asc"
+    ;;
+rebuild)
+    first=$source/build/dist
+    [ -f "$first/SHA256SUMS" ] || die "no release in build/dist to compare with: make it first"
+    # Another path, of another length, for the build.
+    rm -rf "${checks:?}/rebuild" && mkdir -p "$checks/rebuild/a-longer/path"
+    tree=$checks/rebuild/a-longer/path/linkwalk
+    git clone --quiet --no-hardlinks "$source" "$tree" || die "no clone of $source"
+    echo "the release again, in ${tree#"$source"/}: umask 0002, TZ=Pacific/Kiritimati," \
+        "LANG=fr_CH.UTF-8,"
+    echo "the clock 398 days ahead, no address randomisation, DEB_BUILD_OPTIONS=nocheck," \
+        "no signing key"
+    (
+        cd "$tree" && umask 0002 && unset LINKWALK_SIGNING_KEY &&
+            TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr DEB_BUILD_OPTIONS=nocheck \
+                setarch "$(uname -m)" -R faketime -f +398d cmake --workflow --preset dist
+    ) >"$checks/rebuild/dist.log" 2>&1 || { tail -n 40 "$checks/rebuild/dist.log" >&2; fail \
+        "the second dist failed (its log: build/dist-check/rebuild/dist.log)"; }
+    second=$tree/build/dist
+    if cmp -s "$first/SHA256SUMS" "$second/SHA256SUMS"; then
+        echo "ok: the second, varied build gives the same SHA256SUMS:"
+        cat "$second/SHA256SUMS"
+    else
+        fail "the second, varied build gives another SHA256SUMS:"
+        diff "$first/SHA256SUMS" "$second/SHA256SUMS" >&2
+        # How each asset that differs does, as diffoscope sees it.
+        while read -r _ asset; do
+            [ -f "$second/$asset" ] || continue
+            cmp -s "$first/$asset" "$second/$asset" && continue
+            echo "diffoscope $asset:" >&2
+            diffoscope --text - "$first/$asset" "$second/$asset" | head -n 200 >&2
+        done <"$first/SHA256SUMS"
+    fi
+    ;;
+*)
+    echo "usage: check_dist.sh stops|signed|rebuild SOURCE-DIR" >&2
+    exit 2
+    ;;
+esac
+exit "$status"

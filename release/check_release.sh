@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Checks a release's assets as their users would use them:
+#   - each static Linux executable's tarball holds the program, its manual page, the licence and
+#     the README; the program needs no library and writes the golden output under qemu-user for
+#     its CPU, and the amd64 one in an empty root that holds nothing but itself;
+#   - each Debian package is for its architecture, and its program, built for that CPU, writes the
+#     golden output under qemu-user;
+#   - the Windows zip's program does under Wine (check_windows_zip.sh), the module under
+#     Node's WASI;
+#   - the page holds that very module (its browser tests ran in the wasi workflow);
+#   - sha256sum -c SHA256SUMS passes, and SHA256SUMS names every other asset but the signatures;
+#   - the bill of materials names every asset with the hash it has;
+#   - each signature verifies, and there are both or neither.
+# Usage: check_release.sh ASSET_DIR GOLDEN VERSION
+set -u
+dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpath "$0")")
+# shellcheck source=../tests/lib.sh
+. "$here/../tests/lib.sh"
+make_scratch
+# golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
+# and exits 0. A library preloaded into this run (faketime's, when a build is run at another
+# time) is not the program's: qemu would hand it to a program of another CPU.
+golden_run() {
+    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" &&
+        [ ! -s "$scratch/err" ]
+}
+
+# shellcheck source=../tools/architectures.sh
+. "$here/../tools/architectures.sh"
+# The ELF machine and class readelf names for each, and armhf's and armel's float ABI.
+declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|ELF32'
+    [armhf]='ARM|ELF32' [i386]='Intel 80386|ELF32' [ppc64el]='PowerPC64|ELF64'
+    [riscv64]='RISC-V|ELF64' [s390x]='IBM S/390|ELF64')
+# is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
+is_for() {
+    local header
+    header=$(readelf -hW "$2") || return 1
+    grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" &&
+        grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
+        case $1 in
+        armhf) grep -q 'hard-float ABI' <<<"$header" ;;
+        armel) grep -q 'soft-float ABI' <<<"$header" ;;
+        esac
+}
+# static_program PROGRAM: PROGRAM asks for no loader and needs no library.
+static_program() {
+    ! readelf -lW "$1" | grep -q INTERP && ! readelf -dW "$1" | grep -q NEEDED
+}
+# runs_zipped ZIP: check_windows_zip.sh passes on ZIP; its output is shown only if it fails.
+runs_zipped() {
+    bash "$here/check_windows_zip.sh" "$1" "$golden" >"$scratch/zip.log" 2>&1 ||
+        { cat "$scratch/zip.log" >&2; false; }
+}
+# in_folder FOLDER COMMAND [ARG...]: runs the command in FOLDER.
+in_folder() { (cd "$1" && "${@:2}"); }
+# verified FILE: FILE.asc is a good signature of FILE; gpg's words are shown only if it is not.
+verified() {
+    gpg --batch --verify "$1.asc" "$1" 2>"$scratch/gpg" || { cat "$scratch/gpg" >&2; false; }
+}
+
+for arch in "${arches[@]}"; do
+    name=linkwalk-$version-linux-$arch
+    mkdir -p "$scratch/$name.unpacked"
+    tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
+    program=$scratch/$name.unpacked/$name/linkwalk
+    check "$name.tar.gz holds linkwalk, linkwalk.1, LICENSE and README.md under $name/" \
+        same "$(tar -tzf "$dir/$name.tar.gz" | sort | tr '\n' ' ')" \
+        "$name/LICENSE $name/README.md $name/linkwalk $name/linkwalk.1 "
+    check "$name: built for $arch" is_for "$arch" "$program"
+    check "$name: needs no library (no loader, nothing NEEDED)" \
+        static_program "$program"
+    check "$name: the golden output under qemu-${qemu[$arch]}" golden_run "qemu-${qemu[$arch]}" \
+        "$program"
+
+    deb=linkwalk_${version}_$arch.deb
+    dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
+    check "$deb: Architecture $arch" same "$(dpkg-deb -f "$dir/$deb" Architecture)" "$arch"
+    check "$deb: its program is built for $arch" is_for "$arch" \
+        "$scratch/$deb.unpacked/usr/bin/linkwalk"
+    what="the golden output under qemu-${qemu[$arch]}, with the C library of ${triple[$arch]}"
+    check "$deb: $what" \
+        golden_run "qemu-${qemu[$arch]}" -L "/usr/${triple[$arch]}" \
+            "$scratch/$deb.unpacked/usr/bin/linkwalk"
+done
+
+# Nothing but the program itself in the root it runs in: no loader, no library, no /dev, no /proc.
+mkdir "$scratch/empty-root"
+cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd64/linkwalk" \
+    "$scratch/empty-root/"
+# chroot needs root, or a user namespace where this user is root.
+as_root=(unshare --map-root-user)
+[ "$(id -u)" -ne 0 ] || as_root=()
+check "linkwalk-$version-linux-amd64: the golden output in an empty root holding only itself" \
+    golden_run "${as_root[@]}" chroot "$scratch/empty-root" /linkwalk
+
+check "linkwalk-$version-win64.zip: the golden output under Wine" \
+    runs_zipped "$dir/linkwalk-$version-win64.zip"
+check "linkwalk-$version.wasm: the golden output under Node's WASI" \
+    golden_run node "$here/../tools/wasi_run.mjs" "$dir/linkwalk-$version.wasm"
+
+check "linkwalk-$version.html holds linkwalk-$version.wasm, byte for byte" \
+    grep -qF "$(base64 -w 0 "$dir/linkwalk-$version.wasm")" "$dir/linkwalk-$version.html"
+
+check "sha256sum -c SHA256SUMS" in_folder "$dir" sha256sum --quiet --strict -c SHA256SUMS
+# shellcheck disable=SC2010,SC2012 # The assets' names are plain.
+check "SHA256SUMS names every asset but itself and the signatures" \
+    same "$(cd "$dir" && ls | grep -v -e '^SHA256SUMS$' -e '\.asc$' | tr '\n' ' ')" \
+    "$(sed 's/^[0-9a-f]*  //' "$dir/SHA256SUMS" | sort | tr '\n' ' ')"
+
+# The bill of materials: each file component is an asset with the hash it has now, and every asset
+# but the bill itself, SHA256SUMS and the signatures has one.
+cat >"$scratch/bom.js" <<'EOF'
+const fs = require('node:fs');
+const [bomFile] = process.argv.slice(2);
+const bom = JSON.parse(fs.readFileSync(bomFile, 'utf8'));
+for (const c of bom.components.filter((c) => c.type === 'file')) {
+  const hash = (c.hashes || []).find((h) => h.alg === 'SHA-256');
+  console.log(`${hash ? hash.content : 'no-hash'}  ${c.name}`);
+}
+EOF
+node "$scratch/bom.js" "$dir/linkwalk-$version.cdx.json" | sort -k 2 >"$scratch/bom-sums"
+grep -v -e ' SHA256SUMS$' -e ' linkwalk-[^ ]*\.cdx\.json$' "$dir/SHA256SUMS" |
+    sort -k 2 >"$scratch/asset-sums"
+check "the bill of materials names every asset with its SHA-256" \
+    cmp -s "$scratch/bom-sums" "$scratch/asset-sums"
+
+signatures=$(cd "$dir" && find . -maxdepth 1 -name '*.asc' -printf '%P\n' | sort | tr '\n' ' ')
+if [ -z "$signatures" ]; then
+    echo "skipped: the signatures: the release is not signed"
+else
+    check "signatures: SHA256SUMS.asc and linkwalk-$version.tar.gz.asc" \
+        same "$signatures" "SHA256SUMS.asc linkwalk-$version.tar.gz.asc "
+    for file in SHA256SUMS "linkwalk-$version.tar.gz"; do
+        check "gpg --verify $file.asc $file" verified "$dir/$file"
+    done
+fi
+exit "$status"

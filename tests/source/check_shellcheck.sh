@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Runs shellcheck over every shell script of the project, wherever it is (the autopkgtest tests and
+# CI's own included): any finding, even a note, fails. It reads .shellcheckrc at the top of the
+# source.
+# Usage: check_shellcheck.sh SOURCE-DIR
+set -u
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
+source_dir=${1:?usage: check_shellcheck.sh SOURCE-DIR}
+cd "$source_dir" || exit 1
+command -v shellcheck >/dev/null || die "shellcheck is not on PATH (Debian: shellcheck)"
+# The files git tracks, or, where the folder is not a git work tree (an unpacked source package),
+# every file but build/'s. (The folder is a work tree's own top, not a folder within another
+# project's work tree.)
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    mapfile -t files < <(git ls-files)
+else
+    mapfile -t files < <(find . -path ./build -prune -o -path ./.git -prune -o -type f -print |
+        sed 's|^\./||' | sort)
+fi
+# A shell script is a file named *.sh, or one whose first line runs sh or bash.
+scripts=()
+for file in "${files[@]}"; do
+    if [[ $file == *.sh ]] ||
+        head -n 1 "$file" | grep -Eq '^#!(/usr)?/bin/(env )?(ba)?sh( |$)'; then
+        scripts+=("$file")
+    fi
+done
+[ "${#scripts[@]}" -gt 0 ] || die "no shell script found in $source_dir"
+shellcheck "${scripts[@]}" && echo "shellcheck: no finding in ${#scripts[@]} scripts"
