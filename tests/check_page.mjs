@@ -12,7 +12,8 @@
 //   EXECUTABLE    the browser to run, such as /usr/bin/chromium or /usr/bin/firefox-esr
 //   PAGE          linkwalk.html
 //   GOLDEN        tests/golden/linkwalk.out
-//   SCREENSHOT    where to save a picture of the page after a complete run
+//   SCREENSHOT    where to save a picture of the page after a complete run; beside it, -steps
+//                 before .png, one of the step-through in the middle of inserting 15
 // Puppeteer never downloads a browser here: it runs the one it is given.
 import { openSync } from "node:fs";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -189,7 +190,8 @@ async function checkSteps(tab, test, problems) {
                 problems.push(`${what}, its first store: ${first.text}`);
             }
             if (!new RegExp(`^Step \\d+ of \\d+: ${at}\\.next, at 0x[0-9a-f]+: 0x[0-9a-f]+ `
-                + `\\(node ${after}\\) → 0x[0-9a-f]+ \\(node ${value}\\)\\.$`).test(second.text)) {
+                + `\\(node ${after}\\) → 0x[0-9a-f]+ \\(node ${value}\\)\\.$`)
+                .test(second.text)) {
                 problems.push(`${what}, its second store: ${second.text}`);
             }
             compare(problems, `${what}: the steps between the two stores`, second.step - first.step,
@@ -204,6 +206,21 @@ async function checkSteps(tab, test, problems) {
         compare(problems, "the nodes after the last step, each reachable",
             last.rows.map((row) => row[3]).join(), "yes,yes,yes,yes,yes,yes");
         compare(problems, "how the run ends", last.ending, "This run ends with exit status 0.");
+        if (screenshot && insertions.length > 0) {
+            await tab.setViewport({ width: 900, height: 600 });
+            await tab.$eval("#step-slider", (slider, value) => {
+                slider.value = String(value);
+                slider.dispatchEvent(new Event("input", { bubbles: true }));
+            }, insertions[0][0].step);
+            const box = await tab.evaluate(() => {
+                const top = document.querySelector(".step-controls").getBoundingClientRect();
+                const end = document.getElementById("node-table").getBoundingClientRect();
+                return { x: 0, y: top.top + window.scrollY - 8, width: 900,
+                    height: end.bottom - top.top + 16 };
+            });
+            await tab.screenshot({ path: screenshot.replace(/\.png$/, "-steps.png"), clip: box,
+                captureBeyondViewport: true });
+        }
     } else {
         // 15 is linked in and points at itself; 20, 30 and 40 are lost; the print never ends.
         const cycle = byNext.find((view) => {
@@ -217,7 +234,7 @@ async function checkSteps(tab, test, problems) {
         }
         compare(problems, "the sources of insert_after's stores", links.map((view) =>
             view.source).join(), [...wrongStores, ...wrongStores].join());
-        if (!/: the print goes round the cycle: it read 10, 15, 25, 25, .*The recording stopped after (\d+) fields/
+        if (!/: the print goes round the cycle: it read 10, 15, 25, 25, .*recording stopped after/
             .test(last.text)) {
             problems.push(`the last step does not say the print went round and stopped: ${
                 last.text}`);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
-# Checks what linkwalk.html must be as a file: one of at most 160 KiB (docs/performance.md says why), holding the module that the
-# build stripped, that names no folder of the build, and that the same inputs rebuild byte for byte
+# Checks what linkwalk.html must be as a file: one of at most 160 KiB (docs/performance.md says
+# why), holding the module that the build stripped, that names no folder of the build, and that
+# the same inputs rebuild byte for byte
 # elsewhere: in another folder, from a copy of the module under another name, in another time
 # zone and locale, with another umask.
 #
@@ -40,7 +41,8 @@ cp "$module" "$scratch/other-name.wasm"
 cp "$in_order" "$scratch/in.json"
 cp "$wrong_order" "$scratch/wrong.json"
 if ! (cd "$scratch" && umask 077 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 \
-        "$node" "$builder" "$modules" other-name.wasm in.json wrong.json again.html >/dev/null); then
+        "$node" "$builder" "$modules" other-name.wasm in.json wrong.json again.html \
+        >/dev/null); then
     fail "the page could not be built again"
 elif ! cmp "$page" "$scratch/again.html"; then
     fail "the page built again in another folder is not the same bytes"

@@ -25,7 +25,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, join, resolve, sep } from "node:path";
 
-const [wasmOpt, objdump, symbolizer, sourceDir, binaryDir, module, lines, output] = process.argv.slice(2);
+const [wasmOpt, objdump, symbolizer, sourceDir, binaryDir, module, lines, output] =
+    process.argv.slice(2);
 if (!output) {
     console.error("usage: node record.mjs WASM-OPT OBJDUMP SYMBOLIZER SOURCE-DIR BINARY-DIR MODULE "
         + "LINES OUTPUT");
@@ -141,9 +142,12 @@ accesses.forEach(({ id }, index) => {
 // The same loads and stores as the objdump lists them, each with its offset in the code.
 const listed = [];
 for (const line of run(objdump, "-d", module).split("\n")) {
-    const match = /^\s*([0-9a-f]+):\s(?:[0-9a-f]{2} )+\s*\t([fi](?:32|64)\.(?:load|store)\S*)\t(\d+)/
+    // "  4ee: 36 02 04  \ti32.store\t4": the offset, the bytes, the instruction, its memory offset.
+    const match = /^\s*([0-9a-f]+):[ 0-9a-f]+\t([fi](?:32|64)\.(?:load|store)\S*)\t(\d+)/
         .exec(line);
-    if (match) listed.push({ at: Number.parseInt(match[1], 16), kind: match[2], offset: +match[3] });
+    if (match) {
+        listed.push({ at: Number.parseInt(match[1], 16), kind: match[2], offset: +match[3] });
+    }
 }
 if (listed.length !== accesses.length || listed.some((access, index) =>
     access.kind !== accesses[index].kind || access.offset !== accesses[index].offset)) {
@@ -153,7 +157,8 @@ if (listed.length !== accesses.length || listed.some((access, index) =>
 // Each store's file, line and function, where the innermost of them is the project's own code.
 const stores = listed.map((access, index) => ({ ...access, id: index + 1 }))
     .filter((access) => access.kind.includes("store"));
-const found = JSON.parse(run(symbolizer, `--obj=${lines}`, "--output-style=JSON", "--functions=short", ...stores.map((store) => `0x${store.at.toString(16)}`)));
+const found = JSON.parse(run(symbolizer, `--obj=${lines}`, "--output-style=JSON",
+    "--functions=short", ...stores.map((store) => `0x${store.at.toString(16)}`)));
 const project = resolve(sourceDir) + sep;
 const build = resolve(binaryDir) + sep;
 const sites = {};

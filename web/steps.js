@@ -218,23 +218,25 @@ function draw(state, step, captionId) {
     const pitch = box.value + box.link + box.gap;
     const rows = [[...state.reached], [...state.nodes.keys()].filter((b) => !state.reached.has(b))];
     const top = [44, 150];
-    const width = Math.max(1, ...rows.map((row) => row.length)) * pitch + 20;
+    const left = 56;
+    const width = left + Math.max(1, ...rows.map((row) => row.length)) * pitch;
     const picture = svg("svg", { viewBox: `0 0 ${width} 236`, width, height: 236, role: "img",
         "aria-labelledby": captionId, class: "list steps" });
     const defs = svg("defs", {});
     const marker = svg("marker", { id: "arrowhead", viewBox: "0 0 8 8", refX: 8, refY: 4,
-        markerWidth: 8, markerHeight: 8, orient: "auto-start-reverse" });
+        markerWidth: 5, markerHeight: 5, orient: "auto-start-reverse" });
     marker.append(svg("path", { d: "M0,0 L8,4 L0,8 z" }));
     defs.append(marker);
     picture.append(defs);
     const place = new Map();
-    rows.forEach((row, r) => row.forEach((base, i) => place.set(base, { x: 10 + i * pitch,
+    rows.forEach((row, r) => row.forEach((base, i) => place.set(base, { x: left + i * pitch,
         y: top[r] })));
     if (state.head !== undefined) {
         const first = place.get(state.head);
-        picture.append(svg("text", { x: first.x, y: first.y - 30, class: "head" }, "head"));
-        picture.append(svg("path", { d: `M${first.x + 20},${first.y - 26} L${first.x + 20},${
-            first.y - 2}`, class: "link", "marker-end": "url(#arrowhead)" }));
+        const middle = first.y + box.height / 2;
+        picture.append(svg("text", { x: 4, y: middle + 5, class: "head" }, "head"));
+        picture.append(svg("path", { d: `M44,${middle} L${first.x},${middle}`, class: "link",
+            "marker-end": "url(#arrowhead)" }));
     }
     for (const [base, { x, y }] of place) {
         const node = state.nodes.get(base);
@@ -247,7 +249,8 @@ function draw(state, step, captionId) {
         group.append(svg("text", { x: x + box.value / 2, y: y + 22, class: "value" },
             String(node.value)));
         // Under the node, in words: its address, what changed, and why it stands apart.
-        const notes = [hex(base)];
+        group.append(svg("text", { x, y: y - 6, class: "note" }, hex(base)));
+        const notes = [];
         if (changed) notes.push(`${changed} changed`);
         if (!state.reached.has(base)) {
             notes.push(state.everReached.has(base) ? "lost" : "not linked yet");
