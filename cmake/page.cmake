@@ -34,7 +34,8 @@ if(LINKWALK_PAGE STREQUAL "OFF")
     return()
 endif()
 find_program(LINKWALK_NPM npm DOC "npm, which installs what builds linkwalk.html")
-find_program(LINKWALK_WASM_OPT wasm-opt DOC "binaryen's wasm-opt, which makes the step-through's recordings")
+find_program(LINKWALK_WASM_OPT wasm-opt
+    DOC "binaryen's wasm-opt, which makes the step-through's recordings")
 foreach(tool IN ITEMS objdump symbolizer)
     string(TOUPPER ${tool} name)
     find_program(LINKWALK_LLVM_${name} NAMES llvm-${tool}-14 llvm-${tool}

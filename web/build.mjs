@@ -35,7 +35,9 @@ const script = (await esbuild.build({
 })).outputFiles[0].text.trim();
 const style = (await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"),
     { loader: "css", minify: true, legalComments: "none", charset: "utf8" })).code.trim();
-const recording = async (file) => JSON.stringify(JSON.parse(await readFile(file, "utf8")));
+// A recording is JSON in a data block: "<" written as an escape, so that no tag can begin in it.
+const recording = async (file) => JSON.stringify(JSON.parse(await readFile(file, "utf8")))
+    .replaceAll("<", "\\u003c");
 const recordings = { "recording-in-order": await recording(inOrder),
     "recording-wrong-order": await recording(wrongOrder) };
 if (/<\/(script|style)/i.test(script + style + Object.values(recordings).join(""))) {
