@@ -13,7 +13,6 @@ import { ConsoleStdout, WASI } from "@bjorn3/browser_wasi_shim";
 
 const $ = (id) => document.getElementById(id);
 const FIELDS = { value: 0, next: 4 };
-const NODE_SIZE = 8;
 // A print reads each node's value once: one that has read this many in a line goes round a cycle.
 const FIELD_LIMIT = 30;
 
@@ -21,9 +20,8 @@ const hex = (address) => `0x${address.toString(16)}`;
 
 class Stopped extends Error {}
 
-// Runs a recording copy and returns its steps, the nodes as its memory holds them at its end,
-// and how it ended.
-export function record({ module, sites }, stdin) {
+// Runs a recording copy and returns its steps and how it ended.
+function record({ module, sites }, stdin) {
     const steps = [];
     const nodes = new Map();
     const pending = new Map();
@@ -33,8 +31,6 @@ export function record({ module, sites }, stdin) {
     let read = [];
     const bytes = () => new Uint8Array(memory.buffer);
     const word = (address) => new DataView(memory.buffer).getUint32(address, true);
-    const nodeOf = (address) => [...nodes.keys()].find((base) =>
-        address >= base && address < base + NODE_SIZE);
 
     function stored(id, bits) {
         const { address, ptr, size } = pending.get(id);
@@ -93,8 +89,9 @@ export function record({ module, sites }, stdin) {
             return value;
         },
         load_ptr(id, size, offset, ptr) {
+            // A node's value read: the print takes one for each field it writes.
             const address = (ptr + offset) >>> 0;
-            if (size === 4 && nodes.has(address - FIELDS.value)) {
+            if (size === 4 && nodes.has(address)) {
                 read.push(word(address) | 0);
                 if (read.length >= FIELD_LIMIT) throw new Stopped();
             }
@@ -129,14 +126,12 @@ export function record({ module, sites }, stdin) {
         steps.push({ kind: "stopped", fields: read });
         ended = { stopped: read.length };
     }
-    const final = new Map([...nodes.keys()].map((base) =>
-        [base, { value: word(base) | 0, next: word(base + FIELDS.next) }]));
-    return { steps, final, ended };
+    return { steps, ended };
 }
 
 // The list after the first n steps: each node's value and next, which nodes the head reaches,
 // and which were reached once and are no more (lost).
-export function replay(steps, n) {
+function replay(steps, n) {
     const nodes = new Map();
     const everReached = new Set();
     let reached = new Set();
@@ -355,13 +350,20 @@ export function startSteps(recordings, stdin) {
         }
     }
     function choose(order) {
-        made[order] ??= record(recordings[order], stdin());
+        try {
+            made[order] ??= record(recordings[order], stdin());
+        } catch (error) {
+            // A trap, or a call the page cannot serve: nothing to step through.
+            made[order] = { steps: [], ended: { failed: `${error.name}: ${error.message}` } };
+        }
         ({ steps, ended } = made[order]);
         slider.max = String(steps.length);
-        $("step-ending").textContent = ended.stopped
-            ? `This run never ends: the recording stopped after ${ended.stopped} fields of the `
-                + "print that goes round the cycle."
-            : `This run ends with exit status ${ended.status}.`;
+        $("step-ending").textContent = ended.failed
+            ? `This run could not be recorded (${ended.failed}).`
+            : ended.stopped
+                ? `This run never ends: the recording stopped after ${ended.stopped} fields of the `
+                    + "print that goes round the cycle."
+                : `This run ends with exit status ${ended.status}.`;
         show(0);
     }
     $("step-first").addEventListener("click", () => show(0));
