@@ -147,12 +147,15 @@ async function checkSteps(tab, test, problems) {
         [...byNext.keys()].join());
     await tab.click("#step-next");
     compare(problems, "Next at the last step", (await tab.evaluate(stepShown)).step, last.step);
+    // The slider moved to each step, from the last down to the first, in the page at once.
+    const bySlider = await tab.evaluate(`[...Array(${last.step + 1}).keys()].reverse().map((n) => {
+        const slider = document.getElementById("step-slider");
+        slider.value = String(n);
+        slider.dispatchEvent(new Event("input", { bubbles: true }));
+        return (${stepShown})();
+    }).reverse()`);
     for (const [n, view] of byNext.entries()) {
-        await tab.$eval("#step-slider", (slider, value) => {
-            slider.value = String(value);
-            slider.dispatchEvent(new Event("input", { bubbles: true }));
-        }, n);
-        compare(problems, `step ${n} by the slider`, JSON.stringify(await tab.evaluate(stepShown)),
+        compare(problems, `step ${n} by the slider`, JSON.stringify(bySlider[n]),
             JSON.stringify(view));
         if (!view.valueText.startsWith(`Step ${n} of ${last.step}: `)) {
             problems.push(`the slider's value text at step ${n} names no step: ${view.valueText}`);
