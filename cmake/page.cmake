@@ -7,13 +7,13 @@
 # build needs no network once the cache does.
 #
 # The page's step-through replays two recordings of a run, each a copy of a module that calls the
-# page at every store, made by web/record.mjs with binaryen's wasm-opt: one of linkwalk.wasm
+# page at every load and store, made by web/record.mjs with binaryen's wasm-opt: one of linkwalk.wasm
 # itself, its source lines read from the same build with -g added (linkwalk-lines.wasm); one of a
 # variant whose insert_after makes its two stores the other way round (linkwalk-wrong-order.wasm,
 # from web/insert_after_wrong_order.cpp), built for the page alone: neither is installed.
 #
-# LINKWALK_PAGE: AUTO builds the page where npm is found and says why not where it is missing; ON
-# needs it, and its browser tests too; OFF leaves it out. Its default is the environment's
+# LINKWALK_PAGE: AUTO builds the page where npm and binaryen are found and says why not where one
+# is missing; ON needs them, and its browser tests too; OFF leaves it out. Its default is the environment's
 # LINKWALK_PAGE, or else AUTO.
 if(DEFINED ENV{LINKWALK_PAGE})
     set(page_default $ENV{LINKWALK_PAGE})
@@ -93,7 +93,7 @@ foreach(program IN ITEMS lines wrong-order)
     target_link_libraries(${target} PRIVATE linkwalk_link)
 endforeach()
 target_sources(linkwalk_lines PRIVATE src/node_list.cpp)
-target_sources(linkwalk_wrong_order PRIVATE web/insert_after_wrong_order.cpp)
+target_sources(linkwalk_wrong_order PRIVATE ${web}/insert_after_wrong_order.cpp)
 # Each recording: the module stripped, as the page holds linkwalk's, made into its recording copy.
 set(recordings "")
 foreach(recording IN ITEMS "in-order:linkwalk.page.wasm:linkwalk_lines"
