@@ -13,8 +13,8 @@
 # from web/insert_after_wrong_order.cpp), built for the page alone: neither is installed.
 #
 # LINKWALK_PAGE: AUTO builds the page where npm and binaryen are found and says why not where one
-# is missing; ON needs them, and its browser tests too; OFF leaves it out. Its default is the environment's
-# LINKWALK_PAGE, or else AUTO.
+# is missing; ON needs them, and its browser tests too; OFF leaves it out. Its default is the
+# environment's LINKWALK_PAGE, or else AUTO.
 if(DEFINED ENV{LINKWALK_PAGE})
     set(page_default $ENV{LINKWALK_PAGE})
 else()
