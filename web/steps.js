@@ -260,7 +260,9 @@ function draw(state, step, captionId) {
             const to = place.get(node.next);
             let d;
             if (node.next === base) {
-                d = `M${from.x},${y} C${from.x + 30},${y - 40} ${x - 30},${y - 40} ${x + 10},${y}`;
+                // Out to the right and back over the node, into its top, clear of its address.
+                d = `M${from.x},${from.y} C${x + 120},${from.y} ${x + 100},${y - 34} ${x + 58},${
+                    y - 1}`;
             } else if (to.y === y && to.x > x && to.x - x === pitch) {
                 d = `M${from.x},${from.y} L${to.x},${to.y + box.height / 2}`;
             } else {
