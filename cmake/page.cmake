@@ -7,10 +7,11 @@
 # build needs no network once the cache does.
 #
 # The page's step-through replays two recordings of a run, each a copy of a module that calls the
-# page at every load and store, made by web/record.mjs with binaryen's wasm-opt: one of linkwalk.wasm
-# itself, its source lines read from the same build with -g added (linkwalk-lines.wasm); one of a
-# variant whose insert_after makes its two stores the other way round (linkwalk-wrong-order.wasm,
-# from web/insert_after_wrong_order.cpp), built for the page alone: neither is installed.
+# page at every load and store, made by web/record.mjs with binaryen's wasm-opt: one of
+# linkwalk.wasm itself, its source lines read from the same build with -g added
+# (linkwalk-lines.wasm); one of a variant whose insert_after makes its two stores the other way
+# round (linkwalk-wrong-order.wasm, from web/insert_after_wrong_order.cpp), built for the page
+# alone: neither is installed.
 #
 # LINKWALK_PAGE: AUTO builds the page where npm and binaryen are found and says why not where one
 # is missing; ON needs them, and its browser tests too; OFF leaves it out. Its default is the
