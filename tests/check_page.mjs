@@ -176,6 +176,25 @@ async function checkSteps(tab, test, problems) {
         compare(problems, what, (await tab.evaluate(stepShown)).step, step);
     }
 
+    // Nothing moves unless the reader asks: no step went by itself (above), and whatever of the
+    // style animates is for readers who have not asked for reduced motion.
+    const moving = await tab.evaluate(() => {
+        const found = [];
+        const walk = (rules, asked) => {
+            for (const rule of rules) {
+                if (rule instanceof CSSMediaRule) {
+                    walk(rule.cssRules, asked
+                        || /prefers-reduced-motion: *no-preference/.test(rule.conditionText));
+                } else if (!asked && /(^|[;{ ])(transition|animation)[a-z-]*:/.test(rule.cssText)) {
+                    found.push(rule.cssText);
+                }
+            }
+        };
+        for (const sheet of document.styleSheets) walk(sheet.cssRules, false);
+        return found;
+    });
+    problems.push(...moving.map((rule) => `moves under prefers-reduced-motion: ${rule}`));
+
     const rows = (view) => new Map(view.rows.map(([address, value, next, reachable]) =>
         [value, { address, next, reachable }]));
     const links = byNext.filter((view) => view.source.startsWith(variant));
