@@ -1,13 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
 // Builds linkwalk.html: page/linkwalk.html with the style, the script (bundled with its WASI layer
-// by esbuild) and the module (base64) put in, and their hashes in its security policy. One file,
+// by esbuild), the module (base64) and the step-through's two recordings (page/record.mjs's JSON)
+// put in, and the hashes of the style and the script in its security policy. One file,
 // fetching nothing, the same bytes from the same inputs wherever and whenever it is built: no
 // time, no path and nothing of the build's machine goes in.
 //
-// Usage: node page/build.mjs NODE-MODULES MODULE OUTPUT
+// Usage: node page/build.mjs NODE-MODULES MODULE IN-ORDER WRONG-ORDER OUTPUT
 //   NODE-MODULES  the folder npm ci installed page/package-lock.json's packages into
 //   MODULE        linkwalk.wasm
+//   IN-ORDER      the recording of linkwalk.wasm
+//   WRONG-ORDER   the recording of the variant whose insert_after stores the other way round
 //   OUTPUT        the page to write
 import { createHash } from "node:crypto";
 import { createRequire } from "node:module";
@@ -15,9 +18,9 @@ import { readFile, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const [nodeModules, module, output] = process.argv.slice(2);
+const [nodeModules, module, inOrder, wrongOrder, output] = process.argv.slice(2);
 if (!output) {
-    console.error("usage: node build.mjs NODE-MODULES MODULE OUTPUT");
+    console.error("usage: node build.mjs NODE-MODULES MODULE IN-ORDER WRONG-ORDER OUTPUT");
     process.exit(2);
 }
 const source = dirname(fileURLToPath(import.meta.url));
@@ -32,8 +35,14 @@ const script = (await esbuild.build({
 })).outputFiles[0].text.trim();
 const style = (await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"),
     { loader: "css", minify: true, legalComments: "none", charset: "utf8" })).code.trim();
-if (/<\/(script|style)/i.test(script + style)) {
-    throw new Error("the script or the style holds a closing tag, which would end it early");
+// A recording is JSON in a data block: "<" written as an escape, so that no tag can begin in it.
+const recording = async (file) => JSON.stringify(JSON.parse(await readFile(file, "utf8")))
+    .replaceAll("<", "\\u003c");
+const recordings = { "recording-in-order": await recording(inOrder),
+    "recording-wrong-order": await recording(wrongOrder) };
+if (/<\/(script|style)/i.test(script + style + Object.values(recordings).join(""))) {
+    throw new Error("the script, the style or a recording holds a closing tag, which would end it "
+        + "early");
 }
 
 // The WASI layer's licence asks for its notice in every copy: the page says whose it is.
@@ -46,7 +55,7 @@ const notice = `<!-- The script holds @bjorn3/browser_wasi_shim ${version} (${li
 const hash = (text) => `sha256-${createHash("sha256").update(text, "utf8").digest("base64")}`;
 const pieces = {
     "style": style, "script": script, "module": (await readFile(module)).toString("base64"),
-    "style-hash": hash(style), "script-hash": hash(script),
+    "style-hash": hash(style), "script-hash": hash(script), ...recordings,
 };
 let page = await readFile(join(source, "linkwalk.html"), "utf8");
 for (const [name, text] of Object.entries(pieces)) {

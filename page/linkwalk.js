@@ -8,6 +8,7 @@
 // soon as it is complete; or, when the page is asked for a full device, every write to it fails
 // with WASI's ENOSPC, as a write to /dev/full fails on Linux.
 import { ConsoleStdout, Fd, WASI, wasi } from "@bjorn3/browser_wasi_shim";
+import { startSteps } from "./steps.js";
 
 const $ = (id) => document.getElementById(id);
 
@@ -206,3 +207,12 @@ $("controls").addEventListener("submit", (event) => {
     run(full.checked);
 });
 run(full.checked);
+
+// The step-through, recorded from its own copies of the module when it is shown.
+const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
+    [order, JSON.parse($(`recording-${order}`).textContent)]));
+if (typeof WebAssembly === "object") {
+    startSteps(recordings, () => new EmptyInput());
+} else {
+    $("step-text").textContent = "The step-through needs WebAssembly, which this browser lacks.";
+}
