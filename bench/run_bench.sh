@@ -89,7 +89,8 @@ else
 fi
 
 echo
-echo "== print_list against a printf(\"%11d\") loop: instructions per field (callgrind), mixed values"
+echo "== print_list against a printf(\"%11d\") loop: instructions per field (callgrind)," \
+    "mixed values"
 printf '%10s %16s %16s %10s %12s\n' nodes "print_list" "printf loop" speed-up allocations
 for nodes in "${sizes[@]}"; do
     read -r ours ours_allocated < <(count print_list mixed "$nodes")
@@ -150,14 +151,16 @@ echo "== The same in CPU time (Google Benchmark): reported only, not judged"
 echo
 printf '%10s %10s %12s %12s %12s %12s %12s\n' values nodes "print_list" "to_chars" printf \
     "vs to_chars" "vs printf"
-sed -n 's/^"BM_\([a-z_]*\)\/\([a-z_]*\)\/\([0-9]*\)_median",[^,]*,[^,]*,\([^,]*\),ns,.*/\1 \2 \3 \4/p' \
-    "$scratch/bench.csv" |
+median='s/^"BM_\([a-z_]*\)\/\([a-z_]*\)\/\([0-9]*\)_median",[^,]*,[^,]*,\([^,]*\),ns,.*/'
+sed -n "$median"'\1 \2 \3 \4/p' "$scratch/bench.csv" |
     awk '{ ns[$1, $2, $3] = sprintf("%.2f", $4 / $3); list[$2 " " $3] }
          function shown(writer, key) { return (writer, key) in ns ? ns[writer, key] : "-" }
          function speed_up(writer, key) {
-             return shown(writer, key) == "-" ? "-" : sprintf("%.3f", ns[writer, key] / ns["print_list", key]) }
+             if (shown(writer, key) == "-") return "-"
+             return sprintf("%.3f", ns[writer, key] / ns["print_list", key]) }
          END { for (l in list) { split(l, f, " "); key = f[1] SUBSEP f[2]
-                   printf "%10s %10s %12s %12s %12s %12s %12s\n", f[1], f[2], shown("print_list", key),
+                   printf "%10s %10s %12s %12s %12s %12s %12s\n", f[1], f[2],
+                       shown("print_list", key),
                        shown("to_chars_loop", key), shown("printf_loop", key),
                        speed_up("to_chars_loop", key), speed_up("printf_loop", key) } }' |
     sort -k1,1 -k2n
