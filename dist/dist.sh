@@ -74,7 +74,7 @@ need unshare util-linux
 need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 need wine64 wine64
 need clang clang
-need wasm-ld lld-14
+need wasm-ld lld
 need wasm-objdump wabt
 for arch in "${arches[@]:1}"; do
     need "${triple[$arch]}-g++" "g++-${triple[$arch]}"
@@ -163,14 +163,24 @@ done
 
 # The toolchain each asset was built with, for the bill of materials: the compiler, the C library
 # and the C++ library, each as the Debian package that brings it, with its version.
-# tool ASSET KIND PACKAGE: one line of it, for a tool of KIND that PACKAGE brings.
-tool() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$(dpkg-query -W -f='${Version}' "$3")"; }
+# tool ASSET KIND PACKAGE: one line of it, for a tool of KIND that PACKAGE brings: the package
+# installed for this machine's architecture, which ran the build, or the one for all architectures
+# (a cross or WebAssembly library). Where another architecture is enabled, dpkg knows a package once
+# for each, so an unqualified name could give two versions run together; exactly one must come.
+tool() {
+    local version
+    version=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}\n' "$3:$(dpkg --print-architecture)" "$3:all" \
+        2>/dev/null | sed -n 's/^ii *|//p')
+    [ -n "$version" ] && [ "$(wc -l <<<"$version")" -eq 1 ] ||
+        die "the bill of materials needs one installed version of $3, for $1; dpkg knows: ${version:-none}"
+    printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$version"
+}
 # toolchain ASSET ARCH: the lines of the toolchain of GCC for ARCH, native or cross.
 toolchain() {
     local asset=$1 arch=$2 major suffix=''
     major=$("${triple[$arch]}-gcc" -dumpversion)
     [ "$arch" = amd64 ] || suffix=-$arch-cross
-    tool "$asset" compiler "gcc-$major${suffix:+-${triple[$arch]}}"
+    tool "$asset" compiler "g++-$major${suffix:+-${triple[$arch]}}"
     tool "$asset" c-library "libc6-dev$suffix"
     tool "$asset" c++-library "libstdc++-$major-dev$suffix"
 }

@@ -66,6 +66,40 @@ stops)
         "export GNUPGHOME='$scratch/gnupg' LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF &&
          mkdir -m 700 \"\$GNUPGHOME\""
     rm -rf "${checks:?}/stops"
+
+    # The bill's writer takes one Debian version for each tool, and refuses anything else, as
+    # dpkg-query gave where another architecture is enabled: each architecture's version, run
+    # together. A small release of one asset, with what dist/package-lock.json pins.
+    sbom=$scratch/sbom
+    mkdir -p "$sbom/assets" && echo asset >"$sbom/assets/linkwalk-1.0.0.wasm" &&
+        cp "$source/dist/package.json" "$source/dist/package-lock.json" "$sbom/" &&
+        npm ci --prefer-offline --ignore-scripts --omit=optional --no-audit --no-fund --loglevel=error \
+            --prefix "$sbom" || { echo "FAIL: npm ci could not install dist/'s packages" >&2; exit 1; }
+    # WANTED VERSION: the version is one Debian version (ok), or the writer refuses it and says so.
+    while read -r wanted version; do
+        printf 'linkwalk-1.0.0.wasm\tc-library\twasi-libc\t%b\n' "$version" >"$sbom/toolchains"
+        node "$source/dist/sbom.mjs" "$sbom/node_modules" 1.0.0 0 "$sbom/assets" "$sbom/toolchains" \
+            "$sbom/assets/linkwalk-1.0.0.cdx.json" >"$sbom/log" 2>&1
+        ran=$?
+        if [ "$wanted:$ran" = ok:0 ] || { [ "$wanted" = refused ] && [ "$ran" -ne 0 ] &&
+            grep -qE 'not one Debian version|not four fields' "$sbom/log"; }; then
+            echo "ok: the bill's writer: '$version': $wanted"
+        else
+            fail "the bill's writer: '$version' should be $wanted; the writer exited $ran:"
+            cat "$sbom/log" >&2
+        fi
+    done <<'EOF'
+ok 0.0~git20220510.9886d3d-2
+ok 1:14.0.6-12
+ok 12.2.0-14+deb12u1+25.2+b1
+refused 2.36-9+deb12u14 2.36-9+deb12u15
+refused 2.36-9+deb12u15\t2.36-9+deb12u15
+refused
+refused (none)
+refused 14.0.6-
+refused v1.0
+refused 1:2:3
+EOF
     ;;
 signed)
     scratch=$(mktemp -d)
