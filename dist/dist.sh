@@ -169,10 +169,11 @@ done
 # for each, so an unqualified name could give two versions run together; exactly one must come.
 tool() {
     local version
-    version=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}\n' "$3:$(dpkg --print-architecture)" "$3:all" \
-        2>/dev/null | sed -n 's/^ii *|//p')
-    [ -n "$version" ] && [ "$(wc -l <<<"$version")" -eq 1 ] ||
-        die "the bill of materials needs one installed version of $3, for $1; dpkg knows: ${version:-none}"
+    version=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}\n' "$3:$(dpkg --print-architecture)" \
+        "$3:all" 2>/dev/null | sed -n 's/^ii *|//p')
+    if [ -z "$version" ] || [ "$(wc -l <<<"$version")" -ne 1 ]; then
+        die "the bill of materials needs one installed version of $3, for $1; dpkg has: ${version:-none}"
+    fi
     printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$version"
 }
 # toolchain ASSET ARCH: the lines of the toolchain of GCC for ARCH, native or cross.
@@ -265,7 +266,13 @@ else
 fi
 
 step "7. every asset checked as a user would use it"
-bash "$src/tests/check_release.sh" "$assets" "$src/tests/golden/linkwalk.out" "$version"
+# A failed check names the asset and why; dist says them again as its reason to stop.
+if ! bash "$src/tests/check_release.sh" "$assets" "$src/tests/golden/linkwalk.out" "$version" 2>&1 |
+    tee "$work/logs/check-release.log"; then
+    die "an asset failed its check:
+$(sed -n '/^FAIL: [0-9]* of the release.s checks failed:$/,$p' "$work/logs/check-release.log" |
+        tail -n +2)"
+fi
 
 mv "$assets" "$out"
 step "the release is in ${out#"$src"/}:"

@@ -5,17 +5,13 @@
 #   stops    dist stops with a message that names the reason, and leaves no build/dist (not even
 #            an earlier one), when a tool is missing (it names the Debian package), when
 #            debian/changelog and project() disagree, when a tracked file has uncommitted changes
-#            and when the signing key cannot be used;
+#            and when the signing key cannot be used; and the bill of materials' writer takes one
+#            Debian version for each tool and refuses anything else;
 #   signed   the whole release, in SOURCE-DIR's build/dist, signed with a key made for the check in
 #            a temporary GNUPGHOME; dist's own last step verifies the signatures with the other
-#            assets;
-#   rebuild  the whole release a second time in another clone, varied the way reprotest varies a
-#            build: another build path, umask 0002, a time zone 14 hours ahead, another locale,
-#            the clock over a year ahead (faketime), no address randomisation, the test suites
-#            left out (nocheck) and no key; its SHA256SUMS must be SOURCE-DIR's build/dist's, byte
-#            for byte. Where they differ, diffoscope shows how each differing asset does.
-# Usage: check_dist.sh stops|signed|rebuild SOURCE-DIR
-#   stops and rebuild work in clones under SOURCE-DIR's build/dist-check/.
+#            assets. Where dist fails, the check says dist's reason last.
+# Usage: check_dist.sh stops|signed SOURCE-DIR
+#   stops works in clones under SOURCE-DIR's build/dist-check/.
 set -u
 export LC_ALL=C
 mode=$1 source=$(realpath "$2")
@@ -71,15 +67,18 @@ stops)
     # dpkg-query gave where another architecture is enabled: each architecture's version, run
     # together. A small release of one asset, with what dist/package-lock.json pins.
     sbom=$scratch/sbom
-    mkdir -p "$sbom/assets" && echo asset >"$sbom/assets/linkwalk-1.0.0.wasm" &&
+    if ! { mkdir -p "$sbom/assets" && echo asset >"$sbom/assets/linkwalk-1.0.0.wasm" &&
         cp "$source/dist/package.json" "$source/dist/package-lock.json" "$sbom/" &&
-        npm ci --prefer-offline --ignore-scripts --omit=optional --no-audit --no-fund --loglevel=error \
-            --prefix "$sbom" || { echo "FAIL: npm ci could not install dist/'s packages" >&2; exit 1; }
+        npm ci --prefer-offline --ignore-scripts --omit=optional --no-audit --no-fund \
+            --loglevel=error --prefix "$sbom" >/dev/null; }; then
+        echo "FAIL: npm ci could not install dist/'s packages" >&2
+        exit 1
+    fi
     # WANTED VERSION: the version is one Debian version (ok), or the writer refuses it and says so.
     while read -r wanted version; do
         printf 'linkwalk-1.0.0.wasm\tc-library\twasi-libc\t%b\n' "$version" >"$sbom/toolchains"
-        node "$source/dist/sbom.mjs" "$sbom/node_modules" 1.0.0 0 "$sbom/assets" "$sbom/toolchains" \
-            "$sbom/assets/linkwalk-1.0.0.cdx.json" >"$sbom/log" 2>&1
+        node "$source/dist/sbom.mjs" "$sbom/node_modules" 1.0.0 0 "$sbom/assets" \
+            "$sbom/toolchains" "$sbom/assets/linkwalk-1.0.0.cdx.json" >"$sbom/log" 2>&1
         ran=$?
         if [ "$wanted:$ran" = ok:0 ] || { [ "$wanted" = refused ] && [ "$ran" -ne 0 ] &&
             grep -qE 'not one Debian version|not four fields' "$sbom/log"; }; then
@@ -110,41 +109,18 @@ signed)
         ed25519 sign 1d 2>/dev/null || { echo "FAIL: gpg could not make a key for the check" >&2; exit 1; }
     key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
     echo "signing with a key made for the check: $key"
-    (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) || status=1
+    (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) 2>&1 |
+        tee "$scratch/dist.log"
+    # Make's "Error 2" ends a failed run: dist's own reason, and each failed check of an asset, are
+    # said again last.
+    if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+        reasons=$(grep -E '^(dist: |FAIL: )' "$scratch/dist.log" | tail -n 20)
+        fail "dist failed: ${reasons:-its output above says why}"
+    fi
     [ -f "$source/build/dist/SHA256SUMS.asc" ] || fail "the signed release has no SHA256SUMS.asc"
     ;;
-rebuild)
-    first=$source/build/dist
-    [ -f "$first/SHA256SUMS" ] || { echo "FAIL: no release in build/dist to compare with: make it first" >&2; exit 1; }
-    # Another path, of another length, for the build.
-    rm -rf "${checks:?}/rebuild" && mkdir -p "$checks/rebuild/a-longer/path"
-    tree=$checks/rebuild/a-longer/path/linkwalk
-    git clone --quiet --no-hardlinks "$source" "$tree" || exit 1
-    echo "the release again, in ${tree#"$source"/}: umask 0002, TZ=Pacific/Kiritimati, LANG=fr_CH.UTF-8,"
-    echo "the clock 398 days ahead, no address randomisation, DEB_BUILD_OPTIONS=nocheck, no signing key"
-    (
-        cd "$tree" && umask 0002 && unset LINKWALK_SIGNING_KEY &&
-            TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr DEB_BUILD_OPTIONS=nocheck \
-                setarch "$(uname -m)" -R faketime -f +398d cmake --workflow --preset dist
-    ) >"$checks/rebuild/dist.log" 2>&1 || { tail -n 40 "$checks/rebuild/dist.log" >&2; fail "the second dist failed (its log: build/dist-check/rebuild/dist.log)"; }
-    second=$tree/build/dist
-    if cmp -s "$first/SHA256SUMS" "$second/SHA256SUMS"; then
-        echo "ok: the second, varied build gives the same SHA256SUMS:"
-        cat "$second/SHA256SUMS"
-    else
-        fail "the second, varied build gives another SHA256SUMS:"
-        diff "$first/SHA256SUMS" "$second/SHA256SUMS" >&2
-        # How each asset that differs does, as diffoscope sees it.
-        while read -r _ asset; do
-            [ -f "$second/$asset" ] || continue
-            cmp -s "$first/$asset" "$second/$asset" && continue
-            echo "diffoscope $asset:" >&2
-            diffoscope --text - "$first/$asset" "$second/$asset" | head -n 200 >&2
-        done <"$first/SHA256SUMS"
-    fi
-    ;;
 *)
-    echo "usage: check_dist.sh stops|signed|rebuild SOURCE-DIR" >&2
+    echo "usage: check_dist.sh stops|signed SOURCE-DIR" >&2
     exit 2
     ;;
 esac

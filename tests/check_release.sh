@@ -12,22 +12,51 @@
 #   - sha256sum -c SHA256SUMS passes, and SHA256SUMS names every other asset but the signatures;
 #   - the bill of materials names every asset with the hash it has;
 #   - each signature verifies, and there are both or neither.
+# A check that fails says which asset and why, and the failures are listed again at the end.
 # Usage: check_release.sh ASSET_DIR GOLDEN VERSION
 set -u
 export LC_ALL=C
 dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-status=0
+status=0 failures=()
+# check WHAT TEST: TEST, a shell command, must pass; where it fails, the reason is what the test
+# put in why, or else its standard error's last line.
 check() {
-    if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1" >&2; status=1; fi
+    why=
+    if eval "$2" 2>"$scratch/check-err"; then
+        echo "ok: $1"
+    else
+        [ -n "$why" ] || why=$(tail -n 1 "$scratch/check-err")
+        failures+=("$1: ${why:-the test failed}")
+        cat "$scratch/check-err" >&2
+        echo "FAIL: $1: ${why:-the test failed}" >&2
+        status=1
+    fi
 }
 # shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
 # golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
 # and exits 0. A library preloaded into this run (faketime's, when a build is run at another
 # time) is not the program's: qemu would hand it to a program of another CPU.
 golden_run() {
-    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" && [ ! -s "$scratch/err" ]
+    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err"
+    local ran=$?
+    if [ "$ran" -ne 0 ]; then
+        why="it exited $ran, saying: $(head -c 300 "$scratch/err")"
+    elif ! cmp -s "$scratch/out" "$golden"; then
+        why="its output is not the golden output (<): $(diff "$golden" "$scratch/out" | head -n 5 |
+            tr '\n' ' ')"
+    elif [ -s "$scratch/err" ]; then
+        why="it wrote on standard error: $(head -c 300 "$scratch/err")"
+    fi
+    [ -z "$why" ]
+}
+# shellcheck disable=SC2317 # Called in check's eval, where shellcheck does not look.
+# same_lines WHAT EXPECTED ACTUAL: the two files are the same, or why names the lines that differ.
+same_lines() {
+    cmp -s "$2" "$3" && return 0
+    why="$1 differ: $(diff "$2" "$3" | grep '^[<>]' | head -n 6 | tr '\n' ' ')"
+    return 1
 }
 
 # shellcheck source=../dist/architectures.sh
@@ -40,12 +69,14 @@ declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|
 # is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
 is_for() {
     local header
-    header=$(readelf -hW "$2") || return 1
+    header=$(readelf -hW "$2" 2>&1) || { why="readelf cannot read it: $header"; return 1; }
     grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" && grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
         case $1 in
         armhf) grep -q 'hard-float ABI' <<<"$header" ;;
         armel) grep -q 'soft-float ABI' <<<"$header" ;;
-        esac
+        esac && return 0
+    why="readelf says: $(grep -E 'Class:|Machine:|Flags:' <<<"$header" | tr -s ' \n' ' ')"
+    return 1
 }
 
 for arch in "${arches[@]}"; do
@@ -53,8 +84,11 @@ for arch in "${arches[@]}"; do
     mkdir -p "$scratch/$name.unpacked"
     tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
     program=$scratch/$name.unpacked/$name/linkwalk
+    printf '%s\n' "$name"/{LICENSE,README.md,linkwalk,linkwalk.1} >"$scratch/$name.wanted"
     check "$name.tar.gz holds linkwalk, linkwalk.1, LICENSE and README.md under $name/" \
-        "[ \"\$(tar -tzf '$dir/$name.tar.gz' | sort | tr '\n' ' ')\" = '$name/LICENSE $name/README.md $name/linkwalk $name/linkwalk.1 ' ]"
+        "tar -tzf '$dir/$name.tar.gz' | sort >'$scratch/$name.held' &&
+         same_lines 'the files wanted (<) and held (>)' '$scratch/$name.wanted' \
+             '$scratch/$name.held'"
     check "$name: built for $arch" "is_for $arch '$program'"
     check "$name: needs no library (no loader, nothing NEEDED)" \
         "! readelf -lW '$program' | grep -q INTERP && ! readelf -dW '$program' | grep -q NEEDED"
@@ -62,7 +96,9 @@ for arch in "${arches[@]}"; do
 
     deb=linkwalk_${version}_$arch.deb
     dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
-    check "$deb: Architecture $arch" "[ \"\$(dpkg-deb -f '$dir/$deb' Architecture)\" = $arch ]"
+    check "$deb: Architecture $arch" \
+        "[ \"\$(dpkg-deb -f '$dir/$deb' Architecture)\" = $arch ] ||
+         { why=\"its Architecture is \$(dpkg-deb -f '$dir/$deb' Architecture)\"; false; }"
     check "$deb: its program is built for $arch" "is_for $arch '$scratch/$deb.unpacked/usr/bin/linkwalk'"
     check "$deb: the golden output under qemu-${qemu[$arch]}, with the C library of ${triple[$arch]}" \
         "golden_run qemu-${qemu[$arch]} -L /usr/${triple[$arch]} '$scratch/$deb.unpacked/usr/bin/linkwalk'"
@@ -78,16 +114,25 @@ check "linkwalk-$version-linux-amd64: the golden output in an empty root holding
     "golden_run ${as_root[*]} chroot '$scratch/empty-root' /linkwalk"
 
 check "linkwalk-$version-win64.zip: the golden output under Wine" \
-    "bash '$here/check_windows_zip.sh' '$dir/linkwalk-$version-win64.zip' '$golden' >'$scratch/zip.log' 2>&1 || { cat '$scratch/zip.log' >&2; false; }"
+    "bash '$here/check_windows_zip.sh' '$dir/linkwalk-$version-win64.zip' '$golden' \
+         >'$scratch/zip.log' 2>&1 ||
+     { cat '$scratch/zip.log' >&2; why=\$(grep -m 1 FAIL '$scratch/zip.log'); false; }"
 check "linkwalk-$version.wasm: the golden output under Node's WASI" \
     "golden_run node '$here/../cmake/wasi_run.mjs' '$dir/linkwalk-$version.wasm'"
 
 check "linkwalk-$version.html holds linkwalk-$version.wasm, byte for byte" \
-    "grep -qF \"\$(base64 -w 0 '$dir/linkwalk-$version.wasm')\" '$dir/linkwalk-$version.html'"
+    "grep -qF \"\$(base64 -w 0 '$dir/linkwalk-$version.wasm')\" '$dir/linkwalk-$version.html' ||
+     { why='the module as base64 is not in the page'; false; }"
 
-check "sha256sum -c SHA256SUMS" "(cd '$dir' && sha256sum --quiet --strict -c SHA256SUMS)"
+check "sha256sum -c SHA256SUMS" \
+    "(cd '$dir' && sha256sum --quiet --strict -c SHA256SUMS) >'$scratch/sums' 2>&1 ||
+     { why=\$(grep -v '^sha256sum: WARNING' '$scratch/sums' | tr '\n' ' '); false; }"
+find "$dir" -maxdepth 1 -type f ! -name SHA256SUMS ! -name '*.asc' -printf '%P\n' |
+    sort >"$scratch/assets"
+sed 's/^[0-9a-f]*  //' "$dir/SHA256SUMS" | sort >"$scratch/summed"
 check "SHA256SUMS names every asset but itself and the signatures" \
-    "[ \"\$(cd '$dir' && ls | grep -v -e '^SHA256SUMS\$' -e '\\.asc\$' | tr '\n' ' ')\" = \"\$(sed 's/^[0-9a-f]*  //' '$dir/SHA256SUMS' | sort | tr '\n' ' ')\" ]"
+    "same_lines 'the assets (<) and the names SHA256SUMS has (>)' '$scratch/assets' \
+         '$scratch/summed'"
 
 # The bill of materials: each file component is an asset with the hash it has now, and every asset
 # but the bill itself, SHA256SUMS and the signatures has one.
@@ -102,7 +147,8 @@ for (const c of bom.components.filter((c) => c.type === 'file')) {
 EOF
 node "$scratch/bom.js" "$dir/linkwalk-$version.cdx.json" | sort -k 2 >"$scratch/bom-sums"
 grep -v -e ' SHA256SUMS$' -e ' linkwalk-[^ ]*\.cdx\.json$' "$dir/SHA256SUMS" | sort -k 2 >"$scratch/asset-sums"
-check "the bill of materials names every asset with its SHA-256" "cmp -s '$scratch/bom-sums' '$scratch/asset-sums'"
+check "the bill of materials names every asset with its SHA-256" \
+    "same_lines 'SHA256SUMS (<) and the bill (>)' '$scratch/asset-sums' '$scratch/bom-sums'"
 
 signatures=$(cd "$dir" && find . -maxdepth 1 -name '*.asc' -printf '%P\n' | sort | tr '\n' ' ')
 if [ -z "$signatures" ]; then
@@ -114,5 +160,9 @@ else
         check "gpg --verify $file.asc $file" \
             "gpg --batch --verify '$dir/$file.asc' '$dir/$file' 2>'$scratch/gpg' || { cat '$scratch/gpg' >&2; false; }"
     done
+fi
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: ${#failures[@]} of the release's checks failed:" >&2
+    printf '  %s\n' "${failures[@]}" >&2
 fi
 exit "$status"

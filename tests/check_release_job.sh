@@ -1,0 +1,240 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Proves the release workflow's first job, dist, before a tag needs it: its steps, read from
+# .github/workflows/release.yml, run as the hosted runner would run them, and the release they make
+# must be this machine's build/dist (the dist stage's), byte for byte.
+#   - A minimal Debian 12 root stands in for the debian:12 container: Debian's archive only, as the
+#     image's sources have it, and no foreign architecture.
+#   - The job's steps before its checkout (its install step) run there, unchanged, as root. They
+#     are cached with the root they make, one a day for each text of those steps and each set of
+#     this machine's package versions, in LINKWALK_FRESH_ROOT_CACHE (minimal_root.sh).
+#   - Each package gets the version this machine has, where Debian's archive still has it (apt's
+#     pins): the release's bytes may depend on its toolchain, which its bill of materials names,
+#     and on nothing else; on a machine as current as the archive, the pins change nothing.
+#   - The checkout is shallow (one commit, HEAD's) and owned by another user (1001, the hosted
+#     runner's), in the workspace's path, /__w/linkwalk/linkwalk.
+#   - The job's other run steps follow with GITHUB_REF_NAME=vVERSION, another umask (0002), time
+#     zone (14 hours ahead), locale (fr_CH.UTF-8), the clock 398 days ahead (faketime), no address
+#     randomisation, Debian 12's Node.js 18 and npm, npm's cache as CI's packages stage filled it
+#     (a runner's cache), and DEB_BUILD_OPTIONS=nocheck: the dist stage ran every test suite on
+#     the very source whose bytes must come out the same, and dist's own check of every asset
+#     still runs in the root (qemu-user, Wine, Node's WASI).
+# Where SHA256SUMS differ, it shows the difference and diffoscope's report of each asset that
+# differs, and which packages have another version here than in the root.
+# Usage: check_release_job.sh SOURCE-DIR
+# It must run as root, with mmdebstrap, unshare, zstd and diffoscope.
+set -u
+export LC_ALL=C
+
+# Inside a mount namespace of its own: /proc and /dev in the root, then a command there, with
+# nothing of this environment but what is given.
+if [ "${1:-}" = --in-namespace ]; then
+    root=$2
+    shift 2
+    mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" || exit 1
+    exec chroot "$root" /usr/bin/env -i "$@"
+fi
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+
+source_dir=$(cd "${1:?usage: check_release_job.sh SOURCE-DIR}" && pwd -P) || exit 2
+workflow=$source_dir/.github/workflows/release.yml first=$source_dir/build/dist
+step() { echo "-- $(date +%T) $*"; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -f "$first/SHA256SUMS" ] ||
+    fail "no release in build/dist to compare with: make it first (the dist stage)"
+for tool in zstd diffoscope; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (Debian: $tool)"
+done
+
+# shellcheck source=minimal_root.sh
+. "$(dirname "$self")/minimal_root.sh"
+# The day's plain minimal Debian 12 root, as distcheck uses it; sets scratch, base and root.
+unpacked_minimal_root bookworm
+jobs=$scratch/steps
+mkdir "$jobs"
+
+# The dist job's steps, one set of files a step, numbered in order: N.name, N.id, N.uses and N.run
+# (a run step's script, its block's indentation taken off). The workflow is GitHub's subset of
+# YAML as actionlint passes it; a step with a key this cannot run stops the check.
+awk -v dir="$jobs" '
+    block && ($0 == "" || /^          /) { print substr($0, 11) >(dir "/" n ".run"); next }
+    { block = 0 }
+    /^[^ #]/ { jobs = ($0 == "jobs:"); job = 0; next }
+    jobs && /^  [^ #]/ { job = ($0 == "  dist:"); steps = 0; next }
+    !job { next }
+    /^    [^ #]/ { steps = ($0 == "    steps:"); next }
+    !steps || /^ *#/ || /^          / { next }
+    /^      - / { n++; sub(/^      - /, "        ") }
+    /^        [a-z-]+:/ {
+        key = $1; sub(/:$/, "", key); value = $0; sub(/^ *[a-z-]+: */, "", value)
+        if (key == "run" && value == "|") block = 1
+        else if (key ~ /^(name|id|uses|run)$/) print value >(dir "/" n "." key)
+        else if (key != "with") { print "step " n ": the check cannot run its " key; bad = 1 }
+        next
+    }
+    { print "not understood: " $0; bad = 1 }
+    END { if (!n) print "no steps in the job dist"; exit bad || !n }' "$workflow" ||
+    fail "the dist job's steps in ${workflow#"$source_dir"/} could not be read"
+count=$(find "$jobs" -name '*.run' -o -name '*.uses' | wc -l)
+checkout=
+for ((n = 1; n <= count; n++)); do
+    if [[ $(cat "$jobs/$n.uses" 2>/dev/null) == actions/checkout@* ]]; then
+        checkout=$n
+    elif [ -f "$jobs/$n.uses" ]; then
+        fail "step $n uses $(cat "$jobs/$n.uses"), which the check cannot run"
+    fi
+done
+[ -n "$checkout" ] || fail "the dist job has no actions/checkout step"
+echo "the dist job: $count steps, the checkout the ${checkout}th"
+
+# This machine's version of every package it has, as apt pins: the root gets the same where the
+# archive has it. Which packages have another version in the root is shown at the end.
+# installed PACKAGE-DB: PACKAGE|VERSION, a line for each package installed in that database.
+installed() {
+    dpkg-query --admindir="$1" -W -f='${db:Status-Abbrev}|${Package}|${Version}\n' |
+        sed -n 's/^ii *|//p' | sort
+}
+installed /var/lib/dpkg >"$scratch/here"
+while IFS='|' read -r package version; do
+    printf 'Package: %s\nPin: version %s\nPin-Priority: 1001\n\n' "$package" "$version"
+done <"$scratch/here" >"$scratch/pins"
+# The sources the debian:12 image has: Debian's archive, nothing of this machine's.
+cat >"$scratch/debian.sources" <<'EOF'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+
+# run_in_root COMMAND [VARIABLE=VALUE...]: a shell command in the root, with the variables given,
+# a runner's HOME and PATH, in a mount namespace of its own.
+run_in_root() {
+    local command=$1
+    shift
+    unshare --mount --propagation private bash "$self" --in-namespace "$root" \
+        HOME=/github/home PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        "$@" /bin/bash -c "$command"
+}
+workspace=/__w/linkwalk/linkwalk
+# run_steps FROM TO WRAP [VARIABLE=VALUE...]: the job's run steps FROM to TO, as a runner runs
+# them (bash -e, in the workspace), each started by the shell words WRAP, with its log in the
+# scratch folder; stops at one that fails.
+run_steps() {
+    local n from=$1 to=$2 wrap=$3
+    shift 3
+    mkdir -p "$root/__w/_temp" "$root$workspace" "$root/github/home"
+    for ((n = from; n <= to; n++)); do
+        [ -f "$jobs/$n.run" ] || continue
+        step "step $n: $(cat "$jobs/$n.name" 2>/dev/null || echo "(no name)")"
+        cp "$jobs/$n.run" "$root/__w/_temp/step-$n.sh"
+        if ! run_in_root "cd $workspace && $wrap bash -e /__w/_temp/step-$n.sh" \
+            GITHUB_WORKSPACE=$workspace GITHUB_OUTPUT=/__w/_temp/output CI=true \
+            GITHUB_ACTIONS=true \
+            "$@" >"$scratch/step-$n.log" 2>&1; then
+            tail -n 60 "$scratch/step-$n.log" >&2
+            fail "the job's step $n ($(cat "$jobs/$n.name" 2>/dev/null)) failed in the root"
+        fi
+        tail -n 3 "$scratch/step-$n.log"
+    done
+}
+
+# The root after the steps before the checkout, with the check's own tools (faketime, and the
+# locale it varies) put in after them, kept for the day under a name that says what made it.
+key=$(for ((n = 1; n < checkout; n++)); do cat "$jobs/$n".*; done |
+    cat - "$scratch/pins" "$scratch/debian.sources" | sha256sum | cut -c1-16)
+cache=$(dirname "$base")
+job_root=$cache/bookworm-release-job-$key-$(date +%Y%m%d).tar.zst
+if [ -f "$job_root" ]; then
+    step "the job's root, from $job_root"
+    if ! { rm -rf "$root" && mkdir "$root" && tar -C "$root" --zstd -xf "$job_root"; }; then
+        fail "the job's root could not be unpacked"
+    fi
+else
+    step "making the job's root: Debian's sources, this machine's versions, the job's steps" \
+        "1 to $((checkout - 1))"
+    if ! { rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/* &&
+        cp "$scratch/debian.sources" "$root/etc/apt/sources.list.d/debian.sources" &&
+        cp "$scratch/pins" "$root/etc/apt/preferences.d/linkwalk-this-machine" &&
+        cp -L /etc/resolv.conf "$root/etc/resolv.conf"; }; then
+        fail "the root's apt could not be set up"
+    fi
+    if ! run_in_root 'apt-get update -q && apt-get -y -q --allow-downgrades dist-upgrade' \
+        DEBIAN_FRONTEND=noninteractive >"$scratch/sync.log" 2>&1; then
+        tail -n 30 "$scratch/sync.log" >&2
+        fail "the root's packages could not be given this machine's versions"
+    fi
+    run_steps 1 $((checkout - 1)) ''
+    if ! run_in_root 'apt-get install -y -q faketime locales &&
+        echo "fr_CH.UTF-8 UTF-8" >/etc/locale.gen && locale-gen && apt-get clean' \
+        DEBIAN_FRONTEND=noninteractive >"$scratch/tools.log" 2>&1; then
+        tail -n 30 "$scratch/tools.log" >&2
+        fail "faketime and the locale could not be put in the root"
+    fi
+    rm -f "$cache"/bookworm-release-job-*.tar.zst
+    if ! { tar -C "$root" --use-compress-program='zstd -T2' -cf "$scratch/job-root.tar.zst" . &&
+        mv "$scratch/job-root.tar.zst" "$job_root"; }; then
+        fail "the job's root could not be kept"
+    fi
+    echo "kept as $job_root ($(du -h "$job_root" | cut -f1))"
+fi
+
+step "the checkout: HEAD alone, owned by 1001, in $workspace"
+if ! { rm -rf "${root:?}$workspace" && mkdir -p "$(dirname "$root$workspace")" &&
+    git clone --quiet --depth 1 "file://$source_dir" "$root$workspace" &&
+    chown -R 1001:1001 "$root$workspace"; }; then
+    fail "the checkout could not be made"
+fi
+if ! { mkdir -p "$root/github/home/.npm" &&
+    cp -a "$(npm config get cache)/_cacache" "$root/github/home/.npm/"; }; then
+    fail "npm's cache could not be copied in"
+fi
+
+version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SVersion)
+step "the job's steps $((checkout + 1)) to $count: GITHUB_REF_NAME=v$version, umask 0002," \
+    "TZ 14 hours ahead, fr_CH.UTF-8, the clock 398 days ahead, no address randomisation, nocheck"
+# shellcheck disable=SC2016 # The root's shell expands it.
+run_steps $((checkout + 1)) "$count" 'umask 0002 && setarch "$(uname -m)" -R faketime -f +398d' \
+    GITHUB_REF_NAME="v$version" TZ='<+14>-14' LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr \
+    DEB_BUILD_OPTIONS=nocheck
+
+second=$root$workspace/build/dist
+status=0
+# The job's output, which its publishing job compares with, is its SHA256SUMS.
+sed -n '/^sums<<END_OF_SUMS$/,/^END_OF_SUMS$/p' "$root/__w/_temp/output" 2>/dev/null |
+    sed '1d;$d' >"$scratch/output-sums"
+if ! cmp -s "$scratch/output-sums" "$second/SHA256SUMS"; then
+    echo "FAIL: the job's output sums is not its SHA256SUMS" >&2
+    status=1
+fi
+if cmp -s "$first/SHA256SUMS" "$second/SHA256SUMS"; then
+    echo "ok: the release job, in a minimal Debian 12 root, makes this machine's SHA256SUMS:"
+    cat "$second/SHA256SUMS"
+else
+    status=1
+    echo "FAIL: the release job, in the root, makes another SHA256SUMS than this machine:" >&2
+    diff "$first/SHA256SUMS" "$second/SHA256SUMS" >&2
+    # How each asset that differs does, as diffoscope sees it.
+    while read -r _ asset; do
+        [ -f "$second/$asset" ] || continue
+        cmp -s "$first/$asset" "$second/$asset" && continue
+        echo "diffoscope $asset:" >&2
+        diffoscope --text - "$first/$asset" "$second/$asset" | head -n 200 >&2
+    done <"$first/SHA256SUMS"
+fi
+# Which packages the root has in another version than this machine (those it has too).
+installed "$root/var/lib/dpkg" >"$scratch/there"
+join -t '|' "$scratch/here" "$scratch/there" |
+    awk -F'|' '$2 != $3 { print "  " $1 ": " $2 " here, " $3 " in the root" }' >"$scratch/versions"
+if [ -s "$scratch/versions" ]; then
+    echo "packages with another version in the root than here (the archive has not this machine's):"
+    cat "$scratch/versions"
+fi
+exit "$status"
