@@ -33,6 +33,10 @@ out=$src/build/dist work=$src/build/dist-work
 . "$src/dist/architectures.sh"
 
 die() { echo "dist: $*" >&2; exit 1; }
+# A command that fails where nothing else says why stops dist with its line, not make's "Error 2"
+# alone.
+set -E
+trap 'die "stopped at line $LINENO of dist.sh, where this failed: $BASH_COMMAND"' ERR
 step() { echo; echo "== dist: $* ($(date -u +%T))"; }
 # logged NAME COMMAND...: runs a command with its output in build/dist-work/logs/NAME.log, and
 # shows the log's end if it fails.
@@ -74,7 +78,8 @@ need unshare util-linux
 need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 need wine64 wine64
 need clang clang
-need wasm-ld lld
+# Debian's clang 14 links a module with wasm-ld-14, which lld-14 brings (lld's wasm-ld is unused).
+need wasm-ld-14 lld-14
 need wasm-objdump wabt
 for arch in "${arches[@]:1}"; do
     need "${triple[$arch]}-g++" "g++-${triple[$arch]}"
@@ -169,8 +174,8 @@ done
 # for each, so an unqualified name could give two versions run together; exactly one must come.
 tool() {
     local version
-    version=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}\n' "$3:$(dpkg --print-architecture)" \
-        "$3:all" 2>/dev/null | sed -n 's/^ii *|//p')
+    version=$({ dpkg-query -W -f='${db:Status-Abbrev}|${Version}\n' "$3:$(dpkg --print-architecture)" \
+        "$3:all" 2>/dev/null || true; } | sed -n 's/^ii *|//p')
     if [ -z "$version" ] || [ "$(wc -l <<<"$version")" -ne 1 ]; then
         die "the bill of materials needs one installed version of $3, for $1; dpkg has: ${version:-none}"
     fi

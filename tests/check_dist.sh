@@ -30,10 +30,10 @@ stops)
     trap 'rm -rf "$scratch"' EXIT
     tree=$(clone stops) || exit 1
     base=$(git -C "$tree" rev-parse HEAD)
-    # A PATH with every program of this one but wasm-objdump (wabt's).
+    # A PATH with every program of this one but wasm-ld-14 (lld-14's) and wasm-objdump (wabt's).
     # shellcheck source=path_without.sh
     . "$(dirname "$0")/path_without.sh"
-    path_without "$scratch/bin" wasm-objdump
+    path_without "$scratch/bin" wasm-ld-14 wasm-objdump
     # stop_case NAME EXPECTED SETUP: SETUP changes the clone (and may set variables for dist);
     # dist must then fail, name EXPECTED, and leave no build/dist where a stale one was put.
     stop_case() {
@@ -53,7 +53,8 @@ stops)
             echo "ok: $name: dist stops and says \"$expected\""
         fi
     }
-    stop_case missing-tool "wabt (for wasm-objdump)" "export PATH='$scratch/bin'"
+    stop_case missing-tool "lld-14 (for wasm-ld-14) wabt (for wasm-objdump)" \
+        "export PATH='$scratch/bin'"
     stop_case version "debian/changelog's last entry is 1.0.0, but project() says 9.9.9" \
         "sed -i 's/^    VERSION 1.0.0\$/    VERSION 9.9.9/' CMakeLists.txt &&
          git -c user.name=check -c user.email=check@example.invalid commit --quiet -am 'another version'"
