@@ -154,7 +154,11 @@ if [ -n "$nocheck" ]; then
 else
     logged deb-amd64 dpkg-buildpackage -us -uc -j2
 fi
-echo "amd64: built${nocheck:- and tested}"
+if [ -n "$nocheck" ]; then
+    echo "amd64: built, its tests left out (nocheck)"
+else
+    echo "amd64: built and tested"
+fi
 for arch in "${arches[@]:1}"; do
     # Debian's way of cross-building: the target's architecture, and the profiles that say a cross
     # build runs no tests.

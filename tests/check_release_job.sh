@@ -86,14 +86,14 @@ for ((n = 1; n <= count; n++)); do
     fi
 done
 [ -n "$checkout" ] || fail "the dist job has no actions/checkout step"
-echo "the dist job: $count steps, the checkout the ${checkout}th"
+echo "the dist job: $count steps, the checkout step $checkout"
 
 # This machine's version of every package it has, as apt pins: the root gets the same where the
 # archive has it. Which packages have another version in the root is shown at the end.
 # installed PACKAGE-DB: PACKAGE|VERSION, a line for each package installed in that database.
 installed() {
     dpkg-query --admindir="$1" -W -f='${db:Status-Abbrev}|${Package}|${Version}\n' |
-        sed -n 's/^ii *|//p' | sort
+        sed -n 's/^ii *|//p' | sort -t '|' -k 1,1
 }
 installed /var/lib/dpkg >"$scratch/here"
 while IFS='|' read -r package version; do
@@ -163,7 +163,8 @@ else
     if ! { rm -f "$root"/etc/apt/sources.list "$root"/etc/apt/sources.list.d/* &&
         cp "$scratch/debian.sources" "$root/etc/apt/sources.list.d/debian.sources" &&
         cp "$scratch/pins" "$root/etc/apt/preferences.d/linkwalk-this-machine" &&
-        cp -L /etc/resolv.conf "$root/etc/resolv.conf"; }; then
+        cp -L /etc/resolv.conf "$root/etc/resolv.conf" &&
+        echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/linkwalk-unsafe-io"; }; then
         fail "the root's apt could not be set up"
     fi
     if ! run_in_root 'apt-get update -q && apt-get -y -q --allow-downgrades dist-upgrade' \
@@ -178,7 +179,9 @@ else
         tail -n 30 "$scratch/tools.log" >&2
         fail "faketime and the locale could not be put in the root"
     fi
-    rm -f "$cache"/bookworm-release-job-*.tar.zst
+    # dpkg syncs no file while the root is made, as mmdebstrap's own bootstrap does not; the root
+    # kept is as the container's would be.
+    rm -f "$root/etc/dpkg/dpkg.cfg.d/linkwalk-unsafe-io" "$cache"/bookworm-release-job-*.tar.zst
     if ! { tar -C "$root" --use-compress-program='zstd -T2' -cf "$scratch/job-root.tar.zst" . &&
         mv "$scratch/job-root.tar.zst" "$job_root"; }; then
         fail "the job's root could not be kept"
