@@ -34,9 +34,9 @@ out=$src/build/dist work=$src/build/dist-work
 
 die() { echo "dist: $*" >&2; exit 1; }
 # A command that fails where nothing else says why stops dist with its line, not make's "Error 2"
-# alone.
+# alone; said once, by dist's own shell, not again by each subshell it stops.
 set -E
-trap 'die "stopped at line $LINENO of dist.sh, where this failed: $BASH_COMMAND"' ERR
+trap '[ "$BASH_SUBSHELL" -gt 0 ] || die "stopped at line $LINENO of dist.sh: $BASH_COMMAND failed"' ERR
 step() { echo; echo "== dist: $* ($(date -u +%T))"; }
 # logged NAME COMMAND...: runs a command with its output in build/dist-work/logs/NAME.log, and
 # shows the log's end if it fails.
