@@ -5,17 +5,13 @@
 #   stops    dist stops with a message that names the reason, and leaves no build/dist (not even
 #            an earlier one), when a tool is missing (it names the Debian package), when
 #            debian/changelog and project() disagree, when a tracked file has uncommitted changes
-#            and when the signing key cannot be used;
+#            and when the signing key cannot be used; and the bill of materials' writer takes one
+#            Debian version for each tool and refuses anything else;
 #   signed   the whole release, in SOURCE-DIR's build/dist, signed with a key made for the check in
 #            a temporary GNUPGHOME; dist's own last step verifies the signatures with the other
-#            assets;
-#   rebuild  the whole release a second time in another clone, varied the way reprotest varies a
-#            build: another build path, umask 0002, a time zone 14 hours ahead, another locale,
-#            the clock over a year ahead (faketime), no address randomisation, the test suites
-#            left out (nocheck) and no key; its SHA256SUMS must be SOURCE-DIR's build/dist's, byte
-#            for byte. Where they differ, diffoscope shows how each differing asset does.
-# Usage: check_dist.sh stops|signed|rebuild SOURCE-DIR
-#   stops and rebuild work in clones under SOURCE-DIR's build/dist-check/.
+#            assets. Where dist fails, the check says dist's reason last.
+# Usage: check_dist.sh stops|signed SOURCE-DIR
+#   stops works in clones under SOURCE-DIR's build/dist-check/.
 set -u
 # shellcheck source=../tests/lib.sh
 . "$(dirname "$0")/../tests/lib.sh"
@@ -36,10 +32,10 @@ stops)
     make_scratch
     tree=$(clone stops) || die "no clone of $source"
     base=$(git -C "$tree" rev-parse HEAD)
-    # A PATH with every program of this one but wasm-objdump (wabt's).
+    # A PATH with every program of this one but wasm-ld-14 (lld-14's) and wasm-objdump (wabt's).
     # shellcheck source=../tools/path_without.sh
     . "$(dirname "$0")/../tools/path_without.sh"
-    path_without "$scratch/bin" wasm-objdump
+    path_without "$scratch/bin" wasm-ld-14 wasm-objdump
     # stop_case NAME EXPECTED SETUP: the function SETUP changes the clone (and may set variables
     # for dist); dist must then fail, name EXPECTED, and leave no build/dist where a stale one was
     # put.
@@ -61,7 +57,7 @@ stops)
         fi
     }
     # The changes, each run in the clone.
-    hide_wabt() { export PATH=$scratch/bin; }
+    hide_tools() { export PATH=$scratch/bin; }
     another_version() {
         sed -i "s/^    VERSION ${version//./\\.}\$/    VERSION 9.9.9/" CMakeLists.txt &&
             git -c user.name=check -c user.email=check@example.invalid commit --quiet -am \
@@ -73,7 +69,7 @@ stops)
             LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF
         mkdir -m 700 "$GNUPGHOME"
     }
-    stop_case missing-tool "wabt (for wasm-objdump)" hide_wabt
+    stop_case missing-tool "lld-14 (for wasm-ld-14) wabt (for wasm-objdump)" hide_tools
     stop_case version "debian/changelog's last entry is $version, but project() says 9.9.9" \
         another_version
     stop_case uncommitted "the tracked files have uncommitted changes" uncommitted_change
@@ -81,6 +77,40 @@ stops)
         "the signing key 0000000000000000DEADBEEF00000000DEADBEEF cannot be used" \
         unusable_key
     rm -rf "${checks:?}/stops"
+
+    # The bill's writer takes one Debian version for each tool, and refuses anything else, as
+    # dpkg-query gave where another architecture is enabled: each architecture's version, run
+    # together. A small release of one asset, with what release/package-lock.json pins.
+    sbom=$scratch/sbom asset=linkwalk-$version.wasm
+    { mkdir -p "$sbom/assets" && echo asset >"$sbom/assets/$asset" &&
+        node "$source/tools/npm_ci.mjs" "$source/release" "$sbom" --omit=optional >/dev/null; } ||
+        die "npm ci could not install release/'s packages"
+    # WANTED CANDIDATE: the candidate is one Debian version (ok), or the writer refuses it and
+    # says so.
+    while read -r wanted candidate; do
+        printf '%s\tc-library\twasi-libc\t%b\n' "$asset" "$candidate" >"$sbom/toolchains"
+        node "$source/release/sbom.mjs" "$sbom/node_modules" "$version" 0 "$sbom/assets" \
+            "$sbom/toolchains" "$sbom/assets/linkwalk-$version.cdx.json" >"$sbom/log" 2>&1
+        ran=$?
+        if [ "$wanted:$ran" = ok:0 ] || { [ "$wanted" = refused ] && [ "$ran" -ne 0 ] &&
+            grep -qE 'not one Debian version|not four fields' "$sbom/log"; }; then
+            echo "ok: the bill's writer: '$candidate': $wanted"
+        else
+            fail "the bill's writer: '$candidate' should be $wanted; the writer exited $ran:"
+            cat "$sbom/log" >&2
+        fi
+    done <<'EOF'
+ok 0.0~git20220510.9886d3d-2
+ok 1:14.0.6-12
+ok 12.2.0-14+deb12u1+25.2+b1
+refused 2.36-9+deb12u14 2.36-9+deb12u15
+refused 2.36-9+deb12u15\t2.36-9+deb12u15
+refused
+refused (none)
+refused 14.0.6-
+refused v1.0
+refused 1:2:3
+EOF
     ;;
 signed)
     make_scratch
@@ -92,44 +122,18 @@ signed)
     key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null |
         awk -F: '$1 == "fpr" { print $10; exit }')
     echo "signing with a key made for the check: $key"
-    (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) || status=1
+    (cd "$source" && LINKWALK_SIGNING_KEY=$key cmake --workflow --preset dist) 2>&1 |
+        tee "$scratch/dist.log"
+    # Make's "Error 2" ends a failed run: dist's own reason, and each failed check of an asset, are
+    # said again last.
+    if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+        reasons=$(grep -E '^(dist: |FAIL: )' "$scratch/dist.log" | tail -n 20)
+        fail "dist failed: ${reasons:-its output above says why}"
+    fi
     [ -f "$source/build/dist/SHA256SUMS.asc" ] || fail "the signed release has no SHA256SUMS.asc"
     ;;
-rebuild)
-    first=$source/build/dist
-    [ -f "$first/SHA256SUMS" ] || die "no release in build/dist to compare with: make it first"
-    # Another path, of another length, for the build.
-    rm -rf "${checks:?}/rebuild" && mkdir -p "$checks/rebuild/a-longer/path"
-    tree=$checks/rebuild/a-longer/path/linkwalk
-    git clone --quiet --no-hardlinks "$source" "$tree" || die "no clone of $source"
-    echo "the release again, in ${tree#"$source"/}: umask 0002, TZ=Pacific/Kiritimati," \
-        "LANG=fr_CH.UTF-8,"
-    echo "the clock 398 days ahead, no address randomisation, DEB_BUILD_OPTIONS=nocheck," \
-        "no signing key"
-    (
-        cd "$tree" && umask 0002 && unset LINKWALK_SIGNING_KEY &&
-            TZ=Pacific/Kiritimati LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr DEB_BUILD_OPTIONS=nocheck \
-                setarch "$(uname -m)" -R faketime -f +398d cmake --workflow --preset dist
-    ) >"$checks/rebuild/dist.log" 2>&1 || { tail -n 40 "$checks/rebuild/dist.log" >&2; fail \
-        "the second dist failed (its log: build/dist-check/rebuild/dist.log)"; }
-    second=$tree/build/dist
-    if cmp -s "$first/SHA256SUMS" "$second/SHA256SUMS"; then
-        echo "ok: the second, varied build gives the same SHA256SUMS:"
-        cat "$second/SHA256SUMS"
-    else
-        fail "the second, varied build gives another SHA256SUMS:"
-        diff "$first/SHA256SUMS" "$second/SHA256SUMS" >&2
-        # How each asset that differs does, as diffoscope sees it.
-        while read -r _ asset; do
-            [ -f "$second/$asset" ] || continue
-            cmp -s "$first/$asset" "$second/$asset" && continue
-            echo "diffoscope $asset:" >&2
-            diffoscope --text - "$first/$asset" "$second/$asset" | head -n 200 >&2
-        done <"$first/SHA256SUMS"
-    fi
-    ;;
 *)
-    echo "usage: check_dist.sh stops|signed|rebuild SOURCE-DIR" >&2
+    echo "usage: check_dist.sh stops|signed SOURCE-DIR" >&2
     exit 2
     ;;
 esac

@@ -13,6 +13,7 @@
 #   - sha256sum -c SHA256SUMS passes, and SHA256SUMS names every other asset but the signatures;
 #   - the bill of materials names every asset with the hash it has;
 #   - each signature verifies, and there are both or neither.
+# A check that fails says which asset and why, and the failures are listed again at the end.
 # Usage: check_release.sh ASSET_DIR GOLDEN VERSION
 set -u
 dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpath "$0")")
@@ -20,11 +21,28 @@ dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpa
 . "$here/../tests/lib.sh"
 make_scratch
 # golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
-# and exits 0. A library preloaded into this run (faketime's, when a build is run at another
-# time) is not the program's: qemu would hand it to a program of another CPU.
+# and exits 0; where not, why says what it did. A library preloaded into this run (faketime's,
+# when a build is run at another time) is not the program's: qemu would hand it to a program of
+# another CPU.
 golden_run() {
-    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err" && cmp -s "$scratch/out" "$golden" &&
-        [ ! -s "$scratch/err" ]
+    local ran
+    env -u LD_PRELOAD "$@" >"$scratch/out" 2>"$scratch/err"
+    ran=$?
+    if [ "$ran" -ne 0 ]; then
+        why="it exited $ran, saying: $(head -c 300 "$scratch/err")"
+    elif ! cmp -s "$scratch/out" "$golden"; then
+        why="its output is not the golden output (<): $(diff "$golden" "$scratch/out" |
+            head -n 5 | tr '\n' ' ')"
+    elif [ -s "$scratch/err" ]; then
+        why="it wrote on standard error: $(head -c 300 "$scratch/err")"
+    fi
+    [ -z "$why" ]
+}
+# same_lines WHAT EXPECTED ACTUAL: the two files are the same, or why names the lines that differ.
+same_lines() {
+    cmp -s "$2" "$3" && return 0
+    why="$1 differ: $(diff "$2" "$3" | grep '^[<>]' | head -n 6 | tr '\n' ' ')"
+    false
 }
 
 # shellcheck source=../tools/architectures.sh
@@ -36,13 +54,15 @@ declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|
 # is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
 is_for() {
     local header
-    header=$(readelf -hW "$2") || return 1
+    header=$(readelf -hW "$2" 2>&1) || { why="readelf cannot read it: $header"; return 1; }
     grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" &&
         grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
         case $1 in
         armhf) grep -q 'hard-float ABI' <<<"$header" ;;
         armel) grep -q 'soft-float ABI' <<<"$header" ;;
-        esac
+        esac && return 0
+    why="readelf says: $(grep -E 'Class:|Machine:|Flags:' <<<"$header" | tr -s ' \n' ' ')"
+    false
 }
 # static_program PROGRAM: PROGRAM asks for no loader and needs no library.
 static_program() {
@@ -50,11 +70,21 @@ static_program() {
 }
 # runs_zipped ZIP: check_windows_zip.sh passes on ZIP; its output is shown only if it fails.
 runs_zipped() {
-    bash "$here/check_windows_zip.sh" "$1" "$golden" >"$scratch/zip.log" 2>&1 ||
-        { cat "$scratch/zip.log" >&2; false; }
+    bash "$here/check_windows_zip.sh" "$1" "$golden" >"$scratch/zip.log" 2>&1 && return 0
+    cat "$scratch/zip.log" >&2
+    why=$(grep -m 1 FAIL "$scratch/zip.log")
+    false
 }
-# in_folder FOLDER COMMAND [ARG...]: runs the command in FOLDER.
-in_folder() { (cd "$1" && "${@:2}"); }
+# holds_module PAGE MODULE: the page holds the module as base64.
+holds_module() {
+    grep -qF "$(base64 -w 0 "$2")" "$1" || { why="the module as base64 is not in the page"; false; }
+}
+# sums_check FOLDER: sha256sum -c SHA256SUMS passes there; where not, why names what failed.
+sums_check() {
+    (cd "$1" && sha256sum --quiet --strict -c SHA256SUMS) >"$scratch/sums" 2>&1 && return 0
+    why=$(grep -v '^sha256sum: WARNING' "$scratch/sums" | tr '\n' ' ')
+    false
+}
 # verified FILE: FILE.asc is a good signature of FILE; gpg's words are shown only if it is not.
 verified() {
     gpg --batch --verify "$1.asc" "$1" 2>"$scratch/gpg" || { cat "$scratch/gpg" >&2; false; }
@@ -65,9 +95,10 @@ for arch in "${arches[@]}"; do
     mkdir -p "$scratch/$name.unpacked"
     tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
     program=$scratch/$name.unpacked/$name/linkwalk
+    printf '%s\n' "$name"/{LICENSE,README.md,linkwalk,linkwalk.1} >"$scratch/$name.wanted"
+    tar -tzf "$dir/$name.tar.gz" | sort >"$scratch/$name.held"
     check "$name.tar.gz holds linkwalk, linkwalk.1, LICENSE and README.md under $name/" \
-        same "$(tar -tzf "$dir/$name.tar.gz" | sort | tr '\n' ' ')" \
-        "$name/LICENSE $name/README.md $name/linkwalk $name/linkwalk.1 "
+        same_lines 'the files wanted (<) and held (>)' "$scratch/$name.wanted" "$scratch/$name.held"
     check "$name: built for $arch" is_for "$arch" "$program"
     check "$name: needs no library (no loader, nothing NEEDED)" \
         static_program "$program"
@@ -101,13 +132,15 @@ check "linkwalk-$version.wasm: the golden output under Node's WASI" \
     golden_run node "$here/../tools/wasi_run.mjs" "$dir/linkwalk-$version.wasm"
 
 check "linkwalk-$version.html holds linkwalk-$version.wasm, byte for byte" \
-    grep -qF "$(base64 -w 0 "$dir/linkwalk-$version.wasm")" "$dir/linkwalk-$version.html"
+    holds_module "$dir/linkwalk-$version.html" "$dir/linkwalk-$version.wasm"
 
-check "sha256sum -c SHA256SUMS" in_folder "$dir" sha256sum --quiet --strict -c SHA256SUMS
-# shellcheck disable=SC2010,SC2012 # The assets' names are plain.
+check "sha256sum -c SHA256SUMS" sums_check "$dir"
+find "$dir" -maxdepth 1 -type f ! -name SHA256SUMS ! -name '*.asc' -printf '%P\n' |
+    sort >"$scratch/assets"
+sed 's/^[0-9a-f]*  //' "$dir/SHA256SUMS" | sort >"$scratch/summed"
 check "SHA256SUMS names every asset but itself and the signatures" \
-    same "$(cd "$dir" && ls | grep -v -e '^SHA256SUMS$' -e '\.asc$' | tr '\n' ' ')" \
-    "$(sed 's/^[0-9a-f]*  //' "$dir/SHA256SUMS" | sort | tr '\n' ' ')"
+    same_lines 'the assets (<) and the names SHA256SUMS has (>)' "$scratch/assets" \
+        "$scratch/summed"
 
 # The bill of materials: each file component is an asset with the hash it has now, and every asset
 # but the bill itself, SHA256SUMS and the signatures has one.
@@ -124,7 +157,7 @@ node "$scratch/bom.js" "$dir/linkwalk-$version.cdx.json" | sort -k 2 >"$scratch/
 grep -v -e ' SHA256SUMS$' -e ' linkwalk-[^ ]*\.cdx\.json$' "$dir/SHA256SUMS" |
     sort -k 2 >"$scratch/asset-sums"
 check "the bill of materials names every asset with its SHA-256" \
-    cmp -s "$scratch/bom-sums" "$scratch/asset-sums"
+    same_lines 'SHA256SUMS (<) and the bill (>)' "$scratch/asset-sums" "$scratch/bom-sums"
 
 signatures=$(cd "$dir" && find . -maxdepth 1 -name '*.asc' -printf '%P\n' | sort | tr '\n' ' ')
 if [ -z "$signatures" ]; then
@@ -135,5 +168,9 @@ else
     for file in SHA256SUMS "linkwalk-$version.tar.gz"; do
         check "gpg --verify $file.asc $file" verified "$dir/$file"
     done
+fi
+if [ "$status" -ne 0 ]; then
+    echo "FAIL: ${#failures[@]} of the release's checks failed:" >&2
+    printf '  %s\n' "${failures[@]}" >&2
 fi
 exit "$status"

@@ -76,7 +76,8 @@ need unshare util-linux
 need x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 need wine64 wine64
 need clang clang
-need wasm-ld lld-14
+# Debian's clang 14 links a module with wasm-ld-14, which lld-14 brings (lld's wasm-ld is unused).
+need wasm-ld-14 lld-14
 need wasm-objdump wabt
 for arch in "${arches[@]:1}"; do
     need "${triple[$arch]}-g++" "g++-${triple[$arch]}"
@@ -186,10 +187,19 @@ done
 
 # The toolchain each asset was built with, for the bill of materials: the compiler, the C library
 # and the C++ library, each as the Debian package that brings it, with its version.
-# tool ASSET KIND PACKAGE: one line of it, for a tool of KIND that PACKAGE brings.
+# tool ASSET KIND PACKAGE: one line of it, for a tool of KIND that PACKAGE brings: the package
+# installed for this machine's architecture, which ran the build, or the one for all
+# architectures (a cross or WebAssembly library). Where another architecture is enabled, dpkg
+# knows a package once for each, so an unqualified name could give two versions run together;
+# exactly one must come.
 tool() {
     local version
-    version=$(dpkg-query -W -f='${Version}' "$3") || die "$3 is not installed"
+    version=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}\n' \
+        "$3:$(dpkg --print-architecture)" "$3:all" 2>/dev/null | sed -n 's/^ii *|//p')
+    if [ -z "$version" ] || [ "$(wc -l <<<"$version")" -ne 1 ]; then
+        die "the bill of materials needs one installed version of $3, for $1;" \
+            "dpkg has: ${version:-none}"
+    fi
     printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$version"
 }
 # toolchain ASSET ARCH: the lines of the toolchain of GCC for ARCH, native or cross.
@@ -197,7 +207,7 @@ toolchain() {
     local asset=$1 arch=$2 major suffix=''
     major=$("${triple[$arch]}-gcc" -dumpversion) || die "no ${triple[$arch]}-gcc"
     [ "$arch" = amd64 ] || suffix=-$arch-cross
-    tool "$asset" compiler "gcc-$major${suffix:+-${triple[$arch]}}"
+    tool "$asset" compiler "g++-$major${suffix:+-${triple[$arch]}}"
     tool "$asset" c-library "libc6-dev$suffix"
     tool "$asset" c++-library "libstdc++-$major-dev$suffix"
 }
@@ -286,8 +296,14 @@ else
 fi
 
 step "7. every asset checked as a user would use it"
-bash "$src/release/check_release.sh" "$assets" "$src/tests/e2e/linkwalk.out" "$version" ||
-    die "the assets fail their checks"
+# A failed check names the asset and why; dist says them again as its reason to stop.
+bash "$src/release/check_release.sh" "$assets" "$src/tests/e2e/linkwalk.out" "$version" 2>&1 |
+    tee "$work/logs/check-release.log"
+if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    die "an asset failed its check:" \
+        "$(sed -n '/^FAIL: [0-9]* of the release.s checks failed:$/,$p' \
+            "$work/logs/check-release.log" | tail -n +2)"
+fi
 
 mv "$assets" "$out" || die "the release could not be moved to $out"
 step "the release is in ${out#"$src"/}:"

@@ -9,7 +9,9 @@
 //   EPOCH         the release's time, in seconds since 1970 (SOURCE_DATE_EPOCH)
 //   ASSET_DIR     the folder of the assets; every file in it but OUTPUT is one
 //   TOOLCHAINS    one line a tool: ASSET, then KIND (compiler, c-library, c++-library, bundler or
-//                 wasi-layer), NAME and VERSION, separated by tabs
+//                 wasi-layer), NAME and VERSION, separated by tabs; VERSION must be one Debian
+//                 version (Debian Policy 5.6.12: [EPOCH:]UPSTREAM[-REVISION]), which npm's versions
+//                 are too, or the bill is not written
 // The same assets and toolchains give the same bytes: no clock is read, and the serial number is
 // made from the assets' hashes.
 import { createHash } from 'node:crypto';
@@ -44,13 +46,21 @@ bom.metadata.component = new Models.Component(Enums.ComponentType.Application, '
   ]),
 });
 
+// One Debian version: an optional epoch, then an upstream version that starts with a digit and
+// has a hyphen only where a Debian revision follows it; nothing else (no space, no line break).
+const debianVersion = /^(?:[0-9]+:)?[0-9](?:[A-Za-z0-9.+~-]*-[A-Za-z0-9.+~]+|[A-Za-z0-9.+~]*)$/;
+
 // The toolchains, each tool once, referred to by every asset built with it.
 const tools = new Map();
 const builtWith = new Map();
 for (const line of readFileSync(toolchainsFile, 'utf8').split('\n')) {
   if (!line) continue;
-  const [asset, kind, name, toolVersion] = line.split('\t');
-  if (!toolVersion) throw new Error(`${toolchainsFile}: a line without four fields: ${line}`);
+  const [asset, kind, name, toolVersion, ...rest] = line.split('\t');
+  if (!toolVersion || rest.length) throw new Error(`${toolchainsFile}: not four fields: ${line}`);
+  if (!debianVersion.test(toolVersion)) {
+    throw new Error(`${toolchainsFile}: ${name} (for ${asset}) has the version ${JSON.stringify(toolVersion)}, ` +
+      'which is not one Debian version');
+  }
   const ref = `${kind}:${name}@${toolVersion}`;
   if (!tools.has(ref)) {
     const programs = ['compiler', 'bundler'];

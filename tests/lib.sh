@@ -22,17 +22,29 @@ status=0
 fail() { echo "FAIL${fail_context:+ ($fail_context)}: $*" >&2; status=1; }
 die() { echo "FAIL: $*" >&2; exit 1; }
 # check DESCRIPTION COMMAND [ARG...]: runs the command; says "ok: DESCRIPTION" if it succeeds,
-# and fails DESCRIPTION if not.
+# and fails DESCRIPTION if not, with the reason: what the command put in why, or else the last
+# line it wrote on standard error (all of which is shown). failures keeps each failure's line.
+failures=()
 check() {
-    local what=$1
+    local what=$1 err
     shift
-    if "$@"; then echo "ok: $what"; else fail "$what"; fi
+    why=
+    err=$(mktemp) || die "no scratch file"
+    if "$@" 2>"$err"; then
+        echo "ok: $what"
+    else
+        [ -n "$why" ] || why=$(tail -n 1 "$err")
+        cat "$err" >&2
+        failures+=("$what: ${why:-it failed}")
+        fail "$what: ${why:-it failed}"
+    fi
+    rm -f "$err"
 }
 # skip DESCRIPTION REASON: says that a check has no meaning here, and why.
 skip() { echo "skipped: $1: $2"; }
 # The predicates checks are made of, besides the commands themselves.
-# same ACTUAL EXPECTED: the two texts are equal.
-same() { [ "$1" = "$2" ]; }
+# same ACTUAL EXPECTED: the two texts are equal; where not, why says what came.
+same() { [ "$1" = "$2" ] || { why="got \"$1\", not \"$2\""; false; }; }
 # at_least NUMBER MINIMUM: NUMBER is an integer, at least MINIMUM (false for an empty NUMBER).
 at_least() { [ "$1" -ge "$2" ] 2>/dev/null; }
 # not COMMAND [ARG...]: the command fails.

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The linkwalk developers
+# SPDX-License-Identifier: MIT
+# Checks that the WebAssembly module is the same bytes whether binaryen is installed or not:
+# clang's driver runs any wasm-opt it finds on PATH on every module it links with optimisation on,
+# unless the link says otherwise (cmake/wasi.cmake). It looks first in the folder it was started
+# from, then on PATH. The module's link command, as CMake wrote it, runs again: with the compiler
+# started from a folder of links to every program on PATH but wasm-opt, as PATH, so that no
+# wasm-opt is found; from the same with a wasm-opt that adds a section to every module it is
+# given and notes that it ran; and as it is (binaryen's wasm-opt, where it is installed, found
+# beside the compiler). Each must give the module the build made, byte for byte.
+# Usage: check_wasm_opt.sh LINK_SCRIPT BUILD_DIR MODULE
+#   LINK_SCRIPT  the target's link.txt (a Makefile generator's), whose commands run in BUILD_DIR
+set -u
+# shellcheck source=../lib.sh
+. "$(dirname "$0")/../lib.sh"
+link_script=$1 build_dir=$2 module=$3
+make_scratch
+
+# The link, writing the module as $scratch/out.wasm in place of its own name; the compiler, the
+# first word, is started by its name from the first folder on PATH.
+name=$(basename "$module")
+grep -q -- " -o $name " "$link_script" || die "no -o $name in $link_script"
+sed "s| -o $name | -o $scratch/out.wasm |" "$link_script" >"$scratch/link.sh"
+# shellcheck disable=SC2016 # The link's shell expands PATH.
+sed 's|^[^ ]*/\([^ /]*\) |"${PATH%%:*}/\1" |' "$scratch/link.sh" >"$scratch/link-from-path.sh"
+
+# shellcheck source=../../tools/path_without.sh
+. "$(dirname "$0")/../../tools/path_without.sh"
+path_without "$scratch/without" wasm-opt
+path_without "$scratch/adding" wasm-opt
+cat >"$scratch/adding/wasm-opt" <<EOF
+#!/bin/sh
+# wasm-opt IN [OPTION...] -o OUT: OUT is IN with a custom section "wasm-opt ran" added.
+in= out=
+while [ \$# -gt 0 ]; do
+    case \$1 in -o) out=\$2; shift ;; -*) ;; *) in=\$1 ;; esac
+    shift
+done
+cat "\$in" >"\$out.new" && printf '\\000\\015\\014wasm-opt ran' >>"\$out.new" &&
+    mv "\$out.new" "\$out"
+echo "wasm-opt \$in" >>'$scratch/ran'
+EOF
+chmod +x "$scratch/adding/wasm-opt"
+
+# WHAT|LINK|PATH: the link with that PATH.
+while IFS='|' read -r what link path; do
+    rm -f "$scratch/out.wasm" "$scratch/ran"
+    if ! (cd "$build_dir" && PATH=$path sh -e "$scratch/$link") >"$scratch/log" 2>&1; then
+        fail "the link with $what failed:"
+        cat "$scratch/log" >&2
+    elif [ -e "$scratch/ran" ]; then
+        fail "the link with $what ran it: $(cat "$scratch/ran")"
+    elif ! cmp -s "$scratch/out.wasm" "$module"; then
+        fail "the link with $what gives another module than the build's" \
+            "($(wc -c <"$scratch/out.wasm") bytes, the build's $(wc -c <"$module"))"
+    else
+        echo "ok: the link with $what gives the build's module, byte for byte"
+    fi
+done <<EOF
+no wasm-opt anywhere|link-from-path.sh|$scratch/without
+a wasm-opt beside the compiler that changes every module|link-from-path.sh|$scratch/adding
+the compiler and PATH as they are ($(command -v wasm-opt || echo 'no wasm-opt'))|link.sh|$PATH
+EOF
+exit "$status"
