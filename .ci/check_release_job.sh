@@ -47,8 +47,8 @@ jobs=$scratch/steps
 mkdir "$jobs"
 
 # The dist job's steps, one set of files a step, numbered in order: N.name, N.id, N.uses, N.shell
-# and N.run (a run step's script, its block's indentation taken off). The workflow is GitHub's subset of
-# YAML as actionlint passes it; a step with a key this cannot run stops the check.
+# and N.run (a run step's script, its block's indentation taken off). The workflow is GitHub's
+# subset of YAML as actionlint passes it; a step with a key this cannot run stops the check.
 awk -v dir="$jobs" '
     block && ($0 == "" || /^          /) { print substr($0, 11) >(dir "/" n ".run"); next }
     { block = 0 }
@@ -158,7 +158,8 @@ checkout() {
 # The root after the job's install steps, with the check's own tools (faketime, and the locale it
 # varies) put in after them, kept for the day under a name that says what made it.
 key=$(for ((n = 1; n <= installed_by; n++)); do cat "$jobs/$n".* 2>/dev/null; done |
-    cat - "$scratch/pins" "$scratch/debian.sources" <(bash "$source_dir/tools/packages.sh" release) |
+    cat - "$scratch/pins" "$scratch/debian.sources" \
+        <(bash "$source_dir/tools/packages.sh" release) |
     sha256sum | cut -c1-16)
 cache=$(dirname "$base")
 job_root=$cache/bookworm-release-job-$key-$(date +%Y%m%d).tar.zst
@@ -213,7 +214,8 @@ version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SVersion)
 step "the job's steps $((installed_by + 1)) to $count: GITHUB_REF_NAME=v$version, umask 0002," \
     "TZ 14 hours ahead, fr_CH.UTF-8, the clock 398 days ahead, no address randomisation, nocheck"
 # shellcheck disable=SC2016 # The root's shell expands it.
-run_steps $((installed_by + 1)) "$count" 'umask 0002 && setarch "$(uname -m)" -R faketime -f +398d' \
+run_steps $((installed_by + 1)) "$count" \
+    'umask 0002 && setarch "$(uname -m)" -R faketime -f +398d' \
     GITHUB_REF_NAME="v$version" TZ='<+14>-14' LANG=fr_CH.UTF-8 LANGUAGE=fr_CH:fr \
     DEB_BUILD_OPTIONS=nocheck
 

@@ -79,6 +79,7 @@ need clang clang
 # Debian's clang 14 links a module with wasm-ld-14, which lld-14 brings (lld's wasm-ld is unused).
 need wasm-ld-14 lld-14
 need wasm-objdump wabt
+need wasm-opt binaryen
 for arch in "${arches[@]:1}"; do
     need "${triple[$arch]}-g++" "g++-${triple[$arch]}"
 done
@@ -269,6 +270,8 @@ esbuild=$(npm_version esbuild) && shim=$(npm_version @bjorn3/browser_wasi_shim) 
         tool "$asset" c-library wasi-libc
         tool "$asset" c++-library libc++-14-dev-wasm32
     done
+    # Its step-through's recordings are copies of modules that binaryen's wasm-opt made.
+    tool "linkwalk-$version.html" recorder binaryen
     printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" bundler esbuild "$esbuild"
     printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" wasi-layer @bjorn3/browser_wasi_shim "$shim"
 } >>"$work/toolchains" || exit 1

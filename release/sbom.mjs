@@ -8,10 +8,10 @@
 //   NODE_MODULES  where npm ci installed package-lock.json's packages
 //   EPOCH         the release's time, in seconds since 1970 (SOURCE_DATE_EPOCH)
 //   ASSET_DIR     the folder of the assets; every file in it but OUTPUT is one
-//   TOOLCHAINS    one line a tool: ASSET, then KIND (compiler, c-library, c++-library, bundler or
-//                 wasi-layer), NAME and VERSION, separated by tabs; VERSION must be one Debian
-//                 version (Debian Policy 5.6.12: [EPOCH:]UPSTREAM[-REVISION]), which npm's versions
-//                 are too, or the bill is not written
+//   TOOLCHAINS    one line a tool: ASSET, then KIND (compiler, c-library, c++-library, recorder,
+//                 bundler or wasi-layer), NAME and VERSION, separated by tabs; VERSION must be
+//                 one Debian version (Debian Policy 5.6.12: [EPOCH:]UPSTREAM[-REVISION]), which
+//                 npm's versions are too, or the bill is not written
 // The same assets and toolchains give the same bytes: no clock is read, and the serial number is
 // made from the assets' hashes.
 import { createHash } from 'node:crypto';
@@ -58,12 +58,12 @@ for (const line of readFileSync(toolchainsFile, 'utf8').split('\n')) {
   const [asset, kind, name, toolVersion, ...rest] = line.split('\t');
   if (!toolVersion || rest.length) throw new Error(`${toolchainsFile}: not four fields: ${line}`);
   if (!debianVersion.test(toolVersion)) {
-    throw new Error(`${toolchainsFile}: ${name} (for ${asset}) has the version ${JSON.stringify(toolVersion)}, ` +
-      'which is not one Debian version');
+    throw new Error(`${toolchainsFile}: ${name} (for ${asset}) has the version ` +
+      `${JSON.stringify(toolVersion)}, which is not one Debian version`);
   }
   const ref = `${kind}:${name}@${toolVersion}`;
   if (!tools.has(ref)) {
-    const programs = ['compiler', 'bundler'];
+    const programs = ['compiler', 'bundler', 'recorder'];
     const type = programs.includes(kind)
       ? Enums.ComponentType.Application
       : Enums.ComponentType.Library;
