@@ -18,8 +18,8 @@ set -u
 mode=$1 source=$(realpath "$2")
 checks=$source/build/dist-check
 # The version of the release, as debian/changelog's last entry says.
-version=$(sed -n '1s/^linkwalk (\([^)]*\)).*/\1/p' "$source/debian/changelog")
-[ -n "$version" ] || die "no version in debian/changelog's first line"
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
+[ -n "$version" ] || die "no version in debian/changelog"
 # clone NAME: a fresh clone of the source's HEAD in build/dist-check/NAME/linkwalk.
 clone() {
     rm -rf "${checks:?}/$1" && mkdir -p "$checks/$1" &&
