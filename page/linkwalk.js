@@ -84,10 +84,17 @@ function drawList(values, lineNumber) {
     const figure = document.createElement("figure");
     const caption = document.createElement("figcaption");
     caption.id = `drawing-${lineNumber}`;
-    caption.textContent = `The list printed by line ${lineNumber}, ${values.length} nodes: `
-        + `head, then ${values.join(", then ")}, then the end of the list.`;
-    const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
-        "aria-labelledby": caption.id, class: "list" });
+    caption.textContent =
+        `The list printed by line ${lineNumber}, ${values.length} nodes: ` +
+        `head, then ${values.join(", then ")}, then the end of the list.`;
+    const picture = svg("svg", {
+        viewBox: `0 0 ${width} ${height}`,
+        width,
+        height,
+        role: "img",
+        "aria-labelledby": caption.id,
+        class: "list",
+    });
     picture.append(svg("text", { x: 10, y: 12, class: "head" }, "head"));
     picture.append(arrow(24, 16, 24, top));
     values.forEach((value, index) => {
@@ -102,8 +109,15 @@ function drawList(values, lineNumber) {
             node.append(svg("circle", { cx: middle, cy: y, r: 3 }));
             node.append(arrow(middle, y, x + step, y));
         } else {
-            node.append(svg("line", { x1: x + box.value + 3, y1: top + box.height - 3,
-                x2: x + box.value + box.link - 3, y2: top + 3, class: "end" }));
+            node.append(
+                svg("line", {
+                    x1: x + box.value + 3,
+                    y1: top + box.height - 3,
+                    x2: x + box.value + box.link - 3,
+                    y2: top + 3,
+                    class: "end",
+                }),
+            );
         }
         picture.append(node);
     });
@@ -152,8 +166,10 @@ class Screen {
     // The run's end: its exit status, or none and why.
     exited(code) {
         this.status.textContent = String(code);
-        this.message.textContent = code === 0 ? "The run completed."
-            : "The run stopped on a failure, reported on standard error.";
+        this.message.textContent =
+            code === 0
+                ? "The run completed."
+                : "The run stopped on a failure, reported on standard error.";
     }
 
     failed(reason) {
@@ -209,8 +225,12 @@ $("controls").addEventListener("submit", (event) => {
 run(full.checked);
 
 // The step-through, recorded from its own copies of the module when it is shown.
-const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
-    [order, JSON.parse($(`recording-${order}`).textContent)]));
+const recordings = Object.fromEntries(
+    ["in-order", "wrong-order"].map((order) => [
+        order,
+        JSON.parse($(`recording-${order}`).textContent),
+    ]),
+);
 if (typeof WebAssembly === "object") {
     startSteps(recordings, () => new EmptyInput());
 } else {

@@ -28,12 +28,18 @@ import { basename, join, resolve, sep } from "node:path";
 const [wasmOpt, objdump, symbolizer, sourceDir, binaryDir, module, lines, output] =
     process.argv.slice(2);
 if (!output) {
-    console.error("usage: node record.mjs WASM-OPT OBJDUMP SYMBOLIZER SOURCE-DIR BINARY-DIR MODULE "
-        + "LINES OUTPUT");
+    console.error(
+        "usage: node record.mjs WASM-OPT OBJDUMP SYMBOLIZER SOURCE-DIR BINARY-DIR MODULE " +
+            "LINES OUTPUT",
+    );
     process.exit(2);
 }
-const run = (program, ...args) => execFileSync(program, args,
-    { encoding: "utf8", maxBuffer: 1 << 28, stdio: ["ignore", "pipe", "ignore"] });
+const run = (program, ...args) =>
+    execFileSync(program, args, {
+        encoding: "utf8",
+        maxBuffer: 1 << 28,
+        stdio: ["ignore", "pipe", "ignore"],
+    });
 const fail = (message) => {
     console.error(`record.mjs: ${module}: ${message}`);
     process.exit(1);
@@ -101,7 +107,7 @@ try {
 // The calls the instrumentation added, by name: each passes its last operand through.
 const hooks = new Map();
 for (const form of instrumented) {
-    if (form[0] === "import" && form[1] === "\"env\"") {
+    if (form[0] === "import" && form[1] === '"env"') {
         hooks.set(form[3][1], form[2].slice(1, -1));
     }
 }
@@ -117,20 +123,22 @@ function strip(node) {
     }
     // An access's first operand: for a load or a store, the call that passes its address on.
     const first = node.find(Array.isArray);
-    const hook = first?.[0] === "call" ? hooks.get(first[1]) ?? "" : "";
+    const hook = first?.[0] === "call" ? (hooks.get(first[1]) ?? "") : "";
     const id = hook && Number(first[2][1]);
     const stripped = node.map(strip);
     const access = /^[fi](32|64)\.(load|store)/.exec(node[0]);
     if (access) {
         if (!hook.endsWith("_ptr")) fail(`a ${node[0]} was not instrumented`);
-        const offset = Number(/^offset=(\d+)$/.exec(node.find((atom) =>
-            /^offset=/.test(atom)) ?? "offset=0")[1]);
+        const offset = Number(
+            /^offset=(\d+)$/.exec(node.find((atom) => /^offset=/.test(atom)) ?? "offset=0")[1],
+        );
         accesses.push({ id, kind: node[0], offset });
     }
     return stripped;
 }
-const withoutHooks = instrumented.filter((form) => !(form[0] === "type"
-    || (form[0] === "import" && form[1] === "\"env\""))).map(strip);
+const withoutHooks = instrumented
+    .filter((form) => !(form[0] === "type" || (form[0] === "import" && form[1] === '"env"')))
+    .map(strip);
 const originalForms = original.filter((form) => form[0] !== "type");
 if (print(withoutHooks) !== print(originalForms)) {
     fail("the recording copy is not the module with calls added before its loads and stores");
@@ -143,22 +151,36 @@ accesses.forEach(({ id }, index) => {
 const listed = [];
 for (const line of run(objdump, "-d", module).split("\n")) {
     // "  4ee: 36 02 04  \ti32.store\t4": the offset, the bytes, the instruction, its memory offset.
-    const match = /^\s*([0-9a-f]+):[ 0-9a-f]+\t([fi](?:32|64)\.(?:load|store)\S*)\t(\d+)/
-        .exec(line);
+    const match = /^\s*([0-9a-f]+):[ 0-9a-f]+\t([fi](?:32|64)\.(?:load|store)\S*)\t(\d+)/.exec(
+        line,
+    );
     if (match) {
         listed.push({ at: Number.parseInt(match[1], 16), kind: match[2], offset: +match[3] });
     }
 }
-if (listed.length !== accesses.length || listed.some((access, index) =>
-    access.kind !== accesses[index].kind || access.offset !== accesses[index].offset)) {
+if (
+    listed.length !== accesses.length ||
+    listed.some(
+        (access, index) =>
+            access.kind !== accesses[index].kind || access.offset !== accesses[index].offset,
+    )
+) {
     fail(`its ${listed.length} loads and stores are not the ${accesses.length} instrumented`);
 }
 
 // Each store's file, line and function, where the innermost of them is the project's own code.
-const stores = listed.map((access, index) => ({ ...access, id: index + 1 }))
+const stores = listed
+    .map((access, index) => ({ ...access, id: index + 1 }))
     .filter((access) => access.kind.includes("store"));
-const found = JSON.parse(run(symbolizer, `--obj=${lines}`, "--output-style=JSON",
-    "--functions=short", ...stores.map((store) => `0x${store.at.toString(16)}`)));
+const found = JSON.parse(
+    run(
+        symbolizer,
+        `--obj=${lines}`,
+        "--output-style=JSON",
+        "--functions=short",
+        ...stores.map((store) => `0x${store.at.toString(16)}`),
+    ),
+);
 const project = resolve(sourceDir) + sep;
 const build = resolve(binaryDir) + sep;
 const sites = {};

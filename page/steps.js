@@ -49,14 +49,23 @@ function record({ module, sites }, stdin) {
                 let after = 0;
                 for (let k = 3; k >= 0; k -= 1) {
                     const at = start + k;
-                    const byte = at >= address && at < address + size
-                        ? Number((bits >> BigInt(8 * (at - address))) & 0xffn) : bytes()[at];
+                    const byte =
+                        at >= address && at < address + size
+                            ? Number((bits >> BigInt(8 * (at - address))) & 0xffn)
+                            : bytes()[at];
                     after = after * 256 + byte;
                 }
                 after = field === "value" ? after | 0 : after;
-                steps.push({ kind: "store", node: base, field, address: start,
-                    before: node[field], after, site: site ? `${site[0]}:${site[1]}` : "",
-                    made: made && { ...made } });
+                steps.push({
+                    kind: "store",
+                    node: base,
+                    field,
+                    address: start,
+                    before: node[field],
+                    after,
+                    site: site ? `${site[0]}:${site[1]}` : "",
+                    made: made && { ...made },
+                });
                 made = undefined;
                 node[field] = after;
             }
@@ -115,8 +124,10 @@ function record({ module, sites }, stdin) {
     });
     const shim = new WASI(["linkwalk"], [], [stdin, stdout, new ConsoleStdout(() => {})]);
     const binary = Uint8Array.from(atob(module), (c) => c.charCodeAt(0));
-    const instance = new WebAssembly.Instance(new WebAssembly.Module(binary),
-        { wasi_snapshot_preview1: shim.wasiImport, env });
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(binary), {
+        wasi_snapshot_preview1: shim.wasiImport,
+        env,
+    });
     memory = instance.exports.memory;
     let ended;
     try {
@@ -164,8 +175,10 @@ const nameOf = (state, base) => {
     const node = state.nodes.get(base);
     return node?.named ? String(node.value) : `the new node at ${hex(base)}`;
 };
-const linkText = (state, next) => (next === 0 ? "empty"
-    : `${hex(next)}${state.nodes.has(next) ? ` (node ${nameOf(state, next)})` : ""}`);
+const linkText = (state, next) =>
+    next === 0
+        ? "empty"
+        : `${hex(next)}${state.nodes.has(next) ? ` (node ${nameOf(state, next)})` : ""}`;
 
 // A step in words.
 function describe(steps, n) {
@@ -173,27 +186,38 @@ function describe(steps, n) {
     const step = steps[n - 1];
     if (step.kind === "line") return `standard output, line ${step.number}: “${step.text}”`;
     if (step.kind === "stopped") {
-        return `the print goes round the cycle: it read ${step.fields.join(", ")}. The recording `
-            + `stopped after ${step.fields.length} fields; the program would print forever`;
+        return (
+            `the print goes round the cycle: it read ${step.fields.join(", ")}. The recording ` +
+            `stopped after ${step.fields.length} fields; the program would print forever`
+        );
     }
     const before = replay(steps, n - 1);
     const after = replay(steps, n);
     const shown = (value) => (step.field === "next" ? linkText(after, value) : String(value));
-    const owner = before.nodes.get(step.node)?.named ? `${nameOf(before, step.node)}.${step.field}`
+    const owner = before.nodes.get(step.node)?.named
+        ? `${nameOf(before, step.node)}.${step.field}`
         : `its ${step.field}`;
-    let text = `${step.made ? `make_node makes a node at ${hex(step.node)}; `
-        : owner.startsWith("its") ? `the new node at ${hex(step.node)}: ` : ""}`
-        + `${owner}, at ${hex(step.address)}: `
-        + `${step.field === "next" ? linkText(before, step.before) : step.before} → `
-        + `${shown(step.after)}`;
+    let text =
+        `${
+            step.made
+                ? `make_node makes a node at ${hex(step.node)}; `
+                : owner.startsWith("its")
+                  ? `the new node at ${hex(step.node)}: `
+                  : ""
+        }` +
+        `${owner}, at ${hex(step.address)}: ` +
+        `${step.field === "next" ? linkText(before, step.before) : step.before} → ` +
+        `${shown(step.after)}`;
     if (step.field === "next" && step.after === step.node) {
         text += `. ${nameOf(after, step.node)}.next points at ${nameOf(after, step.node)} itself`;
     }
-    const lost = [...after.nodes.keys()].filter((base) =>
-        before.reached.has(base) && !after.reached.has(base));
+    const lost = [...after.nodes.keys()].filter(
+        (base) => before.reached.has(base) && !after.reached.has(base),
+    );
     if (lost.length > 0) {
-        text += `. Lost, as nothing reaches them now: ${lost.map((base) =>
-            nameOf(after, base)).join(", ")}`;
+        text += `. Lost, as nothing reaches them now: ${lost
+            .map((base) => nameOf(after, base))
+            .join(", ")}`;
     }
     return text;
 }
@@ -215,34 +239,68 @@ function draw(state, step, captionId) {
     const top = [44, 150];
     const left = 56;
     const width = left + Math.max(1, ...rows.map((row) => row.length)) * pitch;
-    const picture = svg("svg", { viewBox: `0 0 ${width} 236`, width, height: 236, role: "img",
-        "aria-labelledby": captionId, class: "list steps" });
+    const picture = svg("svg", {
+        viewBox: `0 0 ${width} 236`,
+        width,
+        height: 236,
+        role: "img",
+        "aria-labelledby": captionId,
+        class: "list steps",
+    });
     const defs = svg("defs", {});
-    const marker = svg("marker", { id: "arrowhead", viewBox: "0 0 8 8", refX: 8, refY: 4,
-        markerWidth: 5, markerHeight: 5, orient: "auto-start-reverse" });
+    const marker = svg("marker", {
+        id: "arrowhead",
+        viewBox: "0 0 8 8",
+        refX: 8,
+        refY: 4,
+        markerWidth: 5,
+        markerHeight: 5,
+        orient: "auto-start-reverse",
+    });
     marker.append(svg("path", { d: "M0,0 L8,4 L0,8 z" }));
     defs.append(marker);
     picture.append(defs);
     const place = new Map();
-    rows.forEach((row, r) => row.forEach((base, i) => place.set(base, { x: left + i * pitch,
-        y: top[r] })));
+    rows.forEach((row, r) =>
+        row.forEach((base, i) => place.set(base, { x: left + i * pitch, y: top[r] })),
+    );
     if (state.head !== undefined) {
         const first = place.get(state.head);
         const middle = first.y + box.height / 2;
         picture.append(svg("text", { x: 4, y: middle + 5, class: "head" }, "head"));
-        picture.append(svg("path", { d: `M44,${middle} L${first.x},${middle}`, class: "link",
-            "marker-end": "url(#arrowhead)" }));
+        picture.append(
+            svg("path", {
+                d: `M44,${middle} L${first.x},${middle}`,
+                class: "link",
+                "marker-end": "url(#arrowhead)",
+            }),
+        );
     }
     for (const [base, { x, y }] of place) {
         const node = state.nodes.get(base);
         const changed = step?.kind === "store" && step.node === base ? step.field : "";
         const group = svg("g", { class: "node" });
-        group.append(svg("rect", { x, y, width: box.value, height: box.height,
-            class: changed === "value" ? "changed" : "" }));
-        group.append(svg("rect", { x: x + box.value, y, width: box.link, height: box.height,
-            class: changed === "next" ? "changed" : "" }));
-        group.append(svg("text", { x: x + box.value / 2, y: y + 22, class: "value" },
-            String(node.value)));
+        group.append(
+            svg("rect", {
+                x,
+                y,
+                width: box.value,
+                height: box.height,
+                class: changed === "value" ? "changed" : "",
+            }),
+        );
+        group.append(
+            svg("rect", {
+                x: x + box.value,
+                y,
+                width: box.link,
+                height: box.height,
+                class: changed === "next" ? "changed" : "",
+            }),
+        );
+        group.append(
+            svg("text", { x: x + box.value / 2, y: y + 22, class: "value" }, String(node.value)),
+        );
         // Under the node, in words: its address, what changed, and why it stands apart.
         group.append(svg("text", { x, y: y - 6, class: "note" }, hex(base)));
         const notes = [];
@@ -250,29 +308,54 @@ function draw(state, step, captionId) {
         if (!state.reached.has(base)) {
             notes.push(state.everReached.has(base) ? "lost" : "not linked yet");
         }
-        notes.forEach((note, index) => group.append(svg("text", { x, y: y + box.height + 14
-            + 14 * index, class: note.endsWith("changed") ? "changed" : "note" }, note)));
+        notes.forEach((note, index) =>
+            group.append(
+                svg(
+                    "text",
+                    {
+                        x,
+                        y: y + box.height + 14 + 14 * index,
+                        class: note.endsWith("changed") ? "changed" : "note",
+                    },
+                    note,
+                ),
+            ),
+        );
         const from = { x: x + box.value + box.link / 2, y: y + box.height / 2 };
         if (node.next === 0) {
-            group.append(svg("line", { x1: x + box.value + 3, y1: y + box.height - 3,
-                x2: x + box.value + box.link - 3, y2: y + 3, class: "end" }));
+            group.append(
+                svg("line", {
+                    x1: x + box.value + 3,
+                    y1: y + box.height - 3,
+                    x2: x + box.value + box.link - 3,
+                    y2: y + 3,
+                    class: "end",
+                }),
+            );
         } else if (place.has(node.next)) {
             const to = place.get(node.next);
             let d;
             if (node.next === base) {
                 // Out to the right and back over the node, into its top, clear of its address.
                 d = `M${from.x},${from.y} C${x + 120},${from.y} ${x + 100},${y - 34} ${x + 58},${
-                    y - 1}`;
+                    y - 1
+                }`;
             } else if (to.y === y && to.x > x && to.x - x === pitch) {
                 d = `M${from.x},${from.y} L${to.x},${to.y + box.height / 2}`;
             } else {
                 const bend = to.y === y ? y - 40 : (y + to.y + box.height) / 2;
                 d = `M${from.x},${from.y} Q${(from.x + to.x) / 2},${bend} ${to.x + 10},${
-                    to.y + (to.y > y ? 0 : box.height)}`;
+                    to.y + (to.y > y ? 0 : box.height)
+                }`;
             }
             group.append(svg("circle", { cx: from.x, cy: from.y, r: 3 }));
-            group.append(svg("path", { d, class: changed === "next" ? "link changed" : "link",
-                "marker-end": "url(#arrowhead)" }));
+            group.append(
+                svg("path", {
+                    d,
+                    class: changed === "next" ? "link changed" : "link",
+                    "marker-end": "url(#arrowhead)",
+                }),
+            );
         }
         picture.append(group);
     }
@@ -284,16 +367,21 @@ function caption(state, step) {
     const names = (bases) => bases.map((base) => nameOf(state, base)).join(", ");
     const reached = [...state.reached];
     const apart = [...state.nodes.keys()].filter((base) => !state.reached.has(base));
-    let text = state.head === undefined ? "No node is made yet."
-        : `The head (main keeps it in a local, not in memory) is ${linkText(state, state.head)}. `
-            + `From it: ${names(reached)}, then ${state.cycle !== null
-                ? `back to ${nameOf(state, state.cycle)}, a cycle` : "the end of the list"}.`;
+    let text =
+        state.head === undefined
+            ? "No node is made yet."
+            : `The head (main keeps it in a local, not in memory) is ${linkText(state, state.head)}. ` +
+              `From it: ${names(reached)}, then ${
+                  state.cycle !== null
+                      ? `back to ${nameOf(state, state.cycle)}, a cycle`
+                      : "the end of the list"
+              }.`;
     const lost = apart.filter((base) => state.everReached.has(base));
     const unlinked = apart.filter((base) => !state.everReached.has(base));
     if (unlinked.length > 0) text += ` Not linked yet: ${names(unlinked)}.`;
     if (lost.length > 0) text += ` Lost: ${names(lost)}.`;
-    if (step?.kind === "store") text += ` Changed at this step: ${nameOf(state, step.node)}.${
-        step.field}.`;
+    if (step?.kind === "store")
+        text += ` Changed at this step: ${nameOf(state, step.node)}.${step.field}.`;
     return text;
 }
 
@@ -309,8 +397,13 @@ function table(state, step) {
             notes.push(state.everReached.has(base) ? "lost" : "not linked yet");
         }
         if (base === state.cycle) notes.push("a link goes back to it: a cycle");
-        const cells = [hex(base), String(node.value), linkText(state, node.next),
-            state.reached.has(base) ? "yes" : "no", notes.join("; ")];
+        const cells = [
+            hex(base),
+            String(node.value),
+            linkText(state, node.next),
+            state.reached.has(base) ? "yes" : "no",
+            notes.join("; "),
+        ];
         cells.forEach((text, index) => {
             const cell = document.createElement(index === 0 ? "th" : "td");
             if (index === 0) cell.scope = "row";
@@ -346,8 +439,12 @@ export function startSteps(recordings, stdin) {
         text.textContent = caption(state, step);
         figure.replaceChildren(draw(state, step, text.id), text);
         $("node-table").tBodies[0].replaceChildren(...table(state, step));
-        for (const [id, disabled] of [["step-first", shown === 0], ["step-back", shown === 0],
-            ["step-next", shown === steps.length], ["step-last", shown === steps.length]]) {
+        for (const [id, disabled] of [
+            ["step-first", shown === 0],
+            ["step-back", shown === 0],
+            ["step-next", shown === steps.length],
+            ["step-last", shown === steps.length],
+        ]) {
             $(id).setAttribute("aria-disabled", String(disabled));
         }
     }
@@ -363,9 +460,9 @@ export function startSteps(recordings, stdin) {
         $("step-ending").textContent = ended.failed
             ? `This run could not be recorded (${ended.failed}).`
             : ended.stopped
-                ? `This run never ends: the recording stopped after ${ended.stopped} fields of the `
-                    + "print that goes round the cycle."
-                : `This run ends with exit status ${ended.status}.`;
+              ? `This run never ends: the recording stopped after ${ended.stopped} fields of the ` +
+                "print that goes round the cycle."
+              : `This run ends with exit status ${ended.status}.`;
         show(0);
     }
     $("step-first").addEventListener("click", () => show(0));

@@ -22,8 +22,21 @@ for (const file of ["package.json", "package-lock.json"]) {
     copyFileSync(join(pins, file), join(prefix, file));
 }
 const npm = process.env.NPM || "npm";
-const run = spawnSync(npm, ["ci", "--prefer-offline", "--ignore-scripts", "--no-audit", "--no-fund",
-    "--loglevel=error", "--prefix", prefix, ...options], { stdio: "inherit" });
+const run = spawnSync(
+    npm,
+    [
+        "ci",
+        "--prefer-offline",
+        "--ignore-scripts",
+        "--no-audit",
+        "--no-fund",
+        "--loglevel=error",
+        "--prefix",
+        prefix,
+        ...options,
+    ],
+    { stdio: "inherit" },
+);
 if (run.error) {
     console.error(`${npm}: ${run.error.message}`);
     process.exit(1);

@@ -23,8 +23,13 @@ if (!module) {
     process.exit(2);
 }
 // The module's own name is its first argument, as a shell would give it.
-const wasi = new WASI({ version: "preview1", args: [module, ...args], env: process.env,
-    preopens: { ".": process.cwd() }, returnOnExit: true });
+const wasi = new WASI({
+    version: "preview1",
+    args: [module, ...args],
+    env: process.env,
+    preopens: { ".": process.cwd() },
+    returnOnExit: true,
+});
 // A module that cannot be run ends as a shell ends a program it cannot run: 127 when there is
 // none, 126 when it is not one.
 let instance;
