@@ -370,8 +370,8 @@ function caption(state, step) {
     let text =
         state.head === undefined
             ? "No node is made yet."
-            : `The head (main keeps it in a local, not in memory) is ${linkText(state, state.head)}. ` +
-              `From it: ${names(reached)}, then ${
+            : "The head (main keeps it in a local, not in memory) is " +
+              `${linkText(state, state.head)}. From it: ${names(reached)}, then ${
                   state.cycle !== null
                       ? `back to ${nameOf(state, state.cycle)}, a cycle`
                       : "the end of the list"

@@ -110,7 +110,10 @@ const cases = [
         name: "a module that traps",
         module: "trap",
         expect: failed(
-            /^The run failed: the module stopped without an exit status \(RuntimeError: unreachable/,
+            new RegExp(
+                "^The run failed: the module stopped without an exit status " +
+                    "\\(RuntimeError: unreachable",
+            ),
         ),
     },
     {
@@ -401,11 +404,10 @@ async function checkSteps(tab, test, problems) {
             links.map((view) => view.source).join(),
             [...wrongStores, ...wrongStores].join(),
         );
-        if (
-            !/: the print goes round the cycle: it read 10, 15, 25, 25, .*recording stopped after/.test(
-                last.text,
-            )
-        ) {
+        const wentRound = new RegExp(
+            ": the print goes round the cycle: it read 10, 15, 25, 25, .*recording stopped after",
+        );
+        if (!wentRound.test(last.text)) {
             problems.push(
                 `the last step does not say the print went round and stopped: ${last.text}`,
             );
