@@ -27,10 +27,7 @@ set(CMAKE_CXX_COMPILER ${LINKWALK_CROSS_TRIPLE}-g++)
 
 # The target's C library and headers live in Debian's cross root, /usr/TRIPLE.
 set(CMAKE_FIND_ROOT_PATH /usr/${LINKWALK_CROSS_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-find-root.cmake)
 
 # qemu-user runs one program of the target's; -L points its loader at the target's libraries. The
 # emulator is named here because a machine may have no binfmt_misc to start it by itself.
