@@ -4,26 +4,33 @@
 # Checks that the WebAssembly module is the same bytes whether binaryen is installed or not:
 # clang's driver runs any wasm-opt it finds on PATH on every module it links with optimisation on,
 # unless the link says otherwise (cmake/wasi.cmake). It looks first in the folder it was started
-# from, then on PATH. The module's link command, as CMake wrote it, runs again: with the compiler
-# started from a folder of links to every program on PATH but wasm-opt, as PATH, so that no
-# wasm-opt is found; from the same with a wasm-opt that adds a section to every module it is
-# given and notes that it ran; and as it is (binaryen's wasm-opt, where it is installed, found
-# beside the compiler). Each must give the module the build made, byte for byte.
-# Usage: check_wasm_opt.sh LINK_SCRIPT BUILD_DIR MODULE
-#   LINK_SCRIPT  the target's link.txt (a Makefile generator's), whose commands run in BUILD_DIR
+# from, then on PATH. The module's link, as the build ran it (cmake/record-command.cmake wrote it
+# down), runs again: with the compiler started from a folder of links to every program on PATH but
+# wasm-opt, as PATH, so that no wasm-opt is found; from the same with a wasm-opt that adds a
+# section to every module it is given and notes that it ran; and as it is (binaryen's wasm-opt,
+# where it is installed, found beside the compiler). Each must give the module the build made,
+# byte for byte.
+# Usage: check_wasm_opt.sh LINK_RECORD MODULE
+#   LINK_RECORD  the folder the link ran in, then each word of its command, one a line
 set -u
 # shellcheck source=../lib.sh
 . "$(dirname "$0")/../lib.sh"
-link_script=$1 build_dir=$2 module=$3
+record=$1 module=$2
 make_scratch
 
-# The link, writing the module as $scratch/out.wasm in place of its own name; the compiler, the
-# first word, is started by its name from the first folder on PATH.
-name=$(basename "$module")
-grep -q -- " -o $name " "$link_script" || die "no -o $name in $link_script"
-sed "s| -o $name | -o $scratch/out.wasm |" "$link_script" >"$scratch/link.sh"
-# shellcheck disable=SC2016 # The link's shell expands PATH.
-sed 's|^[^ ]*/\([^ /]*\) |"${PATH%%:*}/\1" |' "$scratch/link.sh" >"$scratch/link-from-path.sh"
+# The link, writing the module as $scratch/out.wasm in place of its own name.
+mapfile -t link <"$record" || die "cannot read $record"
+[ "${#link[@]}" -ge 2 ] || die "$record holds no folder and command"
+dir=${link[0]}
+link=("${link[@]:1}")
+name=$(basename "$module") out=
+for index in "${!link[@]}"; do
+    if [ "${link[index]}" = -o ] && [ "$(basename "${link[index + 1]:-}")" = "$name" ]; then
+        out=$((index + 1))
+    fi
+done
+[ -n "$out" ] || die "no -o $name in $record"
+link[out]=$scratch/out.wasm
 
 # shellcheck source=../../tools/path_without.sh
 . "$(dirname "$0")/../../tools/path_without.sh"
@@ -43,10 +50,15 @@ echo "wasm-opt \$in" >>'$scratch/ran'
 EOF
 chmod +x "$scratch/adding/wasm-opt"
 
-# WHAT|LINK|PATH: the link with that PATH.
-while IFS='|' read -r what link path; do
+# WHAT|COMPILER|PATH: the link with that PATH, the compiler started as the build started it
+# (build), or by its name from the first folder on PATH (path).
+while IFS='|' read -r what compiler path; do
     rm -f "$scratch/out.wasm" "$scratch/ran"
-    if ! (cd "$build_dir" && PATH=$path sh -e "$scratch/$link") >"$scratch/log" 2>&1; then
+    command=("${link[@]}")
+    if [ "$compiler" = path ]; then
+        command[0]=${path%%:*}/$(basename "${link[0]}")
+    fi
+    if ! (cd "$dir" && PATH=$path "${command[@]}") >"$scratch/log" 2>&1; then
         fail "the link with $what failed:"
         cat "$scratch/log" >&2
     elif [ -e "$scratch/ran" ]; then
@@ -58,8 +70,8 @@ while IFS='|' read -r what link path; do
         echo "ok: the link with $what gives the build's module, byte for byte"
     fi
 done <<EOF
-no wasm-opt anywhere|link-from-path.sh|$scratch/without
-a wasm-opt beside the compiler that changes every module|link-from-path.sh|$scratch/adding
-the compiler and PATH as they are ($(command -v wasm-opt || echo 'no wasm-opt'))|link.sh|$PATH
+no wasm-opt anywhere|path|$scratch/without
+a wasm-opt beside the compiler that changes every module|path|$scratch/adding
+the compiler and PATH as they are ($(command -v wasm-opt || echo 'no wasm-opt'))|build|$PATH
 EOF
 exit "$status"
