@@ -240,7 +240,7 @@ done
 
 step "5. the Windows zip, the WebAssembly module and its page"
 # The release always has the page: its build, not a missing npm, decides.
-export LINKWALK_PAGE=ON
+logged wasi-page cmake --preset wasi -DLINKWALK_PAGE=ON
 # A zip keeps each file's time as a local (DOS) time: the release's are UTC's, wherever it is made.
 if [ -n "$nocheck" ]; then
     TZ=UTC logged windows sh -c \
