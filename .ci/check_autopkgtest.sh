@@ -19,8 +19,8 @@
 # run: temporary files holding it are bind-mounted over the two files in a private mount
 # namespace, so /etc is not changed and nothing outlives the run.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 
 # Inside the private mount namespace: the lent ids over /etc's, then the command.
 if [ "${1:-}" = --with-subids ]; then

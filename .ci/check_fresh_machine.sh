@@ -17,8 +17,8 @@
 # Everything else is made in a scratch folder and removed at the end; /proc and /dev are mounted
 # in a mount namespace of the check's own, so no mount outlives it.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 

@@ -27,8 +27,8 @@
 # Usage: check_release_job.sh SOURCE-DIR
 # It must run as root, with mmdebstrap, unshare, zstd and diffoscope.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 # shellcheck source=../tools/minimal_root.sh
 . "$(dirname "$0")/../tools/minimal_root.sh"
 

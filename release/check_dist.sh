@@ -13,8 +13,8 @@
 # Usage: check_dist.sh stops|signed SOURCE-DIR
 #   stops works in clones under SOURCE-DIR's build/dist-check/.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 mode=$1 source=$(realpath "$2")
 checks=$source/build/dist-check
 # The version of the release, as debian/changelog's last entry says.

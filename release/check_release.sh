@@ -17,8 +17,8 @@
 # Usage: check_release.sh ASSET_DIR GOLDEN VERSION
 set -u
 dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpath "$0")")
-# shellcheck source=../tests/lib.sh
-. "$here/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$here/../tools/lib.sh"
 make_scratch
 # golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
 # and exits 0; where not, why says what it did. A library preloaded into this run (faketime's,

@@ -7,8 +7,8 @@
 # Usage: check_windows_zip.sh ZIP GOLDEN [WINEPREFIX]
 #   WINEPREFIX  an existing Wine prefix to run in (the windows build's); else a new one is made
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 zip=$(realpath "$1") golden=$2
 make_scratch
 

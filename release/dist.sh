@@ -23,10 +23,10 @@
 #   DEB_BUILD_OPTIONS     nocheck leaves out the test suites of the builds; the assets, the same
 #                         either way, are still checked
 set -u
-# The project's shell convention (tests/lib.sh): every failure that matters is handled where it
+# The project's shell convention (tools/lib.sh): every failure that matters is handled where it
 # happens; here each one stops the release.
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 # The builds are make's own: none takes flags from a make that started this one (cmake --build's
 # make passes -s, which would hide the compile commands from the package's build log).
 unset MAKEFLAGS MFLAGS MAKELEVEL

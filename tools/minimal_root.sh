@@ -84,7 +84,7 @@ minimal_root() {
 # needs, then unpacks the day's minimal root of SUITE, with each PACKAGE, in a new scratch folder,
 # making it first if need be; sets scratch, base (the tarball) and root (the unpacked root). The
 # scratch folder goes at exit, unless a mount is left in it: removing it would then reach through
-# the mount. Stops through the caller's die (tests/lib.sh).
+# the mount. Stops through the caller's die (tools/lib.sh).
 unpacked_minimal_root() {
     local suite=$1 tool
     shift

@@ -11,7 +11,7 @@
 # server and Wine's helper processes of its own, and a helper that outlives the program keeps its
 # standard error open, so the test waits for it. The server is started before the prefix is made,
 # so that the helpers made with the prefix belong to it, not to a test.
-# (The project's shell convention, tests/lib.sh: set -u, each failure that matters handled where
+# (The project's shell convention, tools/lib.sh: set -u, each failure that matters handled where
 # it happens.)
 set -u
 action=$1 wine64=$2

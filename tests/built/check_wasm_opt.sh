@@ -12,8 +12,8 @@
 # Usage: check_wasm_opt.sh LINK_SCRIPT BUILD_DIR MODULE
 #   LINK_SCRIPT  the target's link.txt (a Makefile generator's), whose commands run in BUILD_DIR
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 link_script=$1 build_dir=$2 module=$3
 make_scratch
 

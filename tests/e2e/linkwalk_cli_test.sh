@@ -16,8 +16,8 @@
 # wasi (whose text is posix's). The cases that have no meaning there are not run:
 # tests/CMakeLists.txt lists them as skipped, with the reason, from their columns in the table.
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
 fail_context=$case_name
 launcher=("${@:5}")

@@ -9,8 +9,8 @@
 #   CLANG-FORMAT  the clang-format to run (default: clang-format); the style is held by Debian
 #                 12's clang-format 14, and another version may break some lines otherwise
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 source_dir=${1:?usage: check_format.sh SOURCE-DIR [CLANG-FORMAT]} clang_format=${2:-clang-format}
 cd "$source_dir" || exit 1
 command -v "$clang_format" >/dev/null || die "$clang_format is not on PATH (Debian: clang-format)"

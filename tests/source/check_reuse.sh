@@ -13,8 +13,8 @@
 # With SUITE it must run as root, with mmdebstrap and unshare. Without it, a reuse too old for
 # REUSE.toml ends the check with status 77, which ctest counts as skipped, after saying why.
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 source_dir=${1:?usage: check_reuse.sh SOURCE-DIR [SUITE]} suite=${2:-}

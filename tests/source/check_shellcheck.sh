@@ -6,8 +6,8 @@
 # source.
 # Usage: check_shellcheck.sh SOURCE-DIR
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 source_dir=${1:?usage: check_shellcheck.sh SOURCE-DIR}
 cd "$source_dir" || exit 1
 command -v shellcheck >/dev/null || die "shellcheck is not on PATH (Debian: shellcheck)"

@@ -21,8 +21,8 @@
 #   LINKWALK  the program as it ships
 #   GOLDEN    the nine lines of a complete run
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 # The terminal's text is compared byte for byte: a shell that script starts must not warn there
 case_name=$1 linkwalk=$2 golden=$3
 kind=${case_name%%-*} mode=${case_name#*-}
