@@ -14,9 +14,7 @@ suite=bookworm
 package=${1:?usage: check_piuparts.sh PACKAGE}
 
 [ "$(id -u)" -eq 0 ] || die "piuparts needs root"
-for tool in piuparts mmdebstrap; do
-    command -v "$tool" >/dev/null || die "$tool is missing (Debian: $tool)"
-done
+need_tools piuparts:piuparts mmdebstrap:mmdebstrap
 [ -f "$package" ] || die "no package at $package"
 
 # piuparts reaches the archive with this machine's settings, as the root was made with them.

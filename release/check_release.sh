@@ -47,20 +47,18 @@ same_lines() {
 
 # shellcheck source=../tools/architectures.sh
 . "$here/../tools/architectures.sh"
-# The ELF machine and class readelf names for each, and armhf's and armel's float ABI.
-declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|ELF32'
-    [armhf]='ARM|ELF32' [i386]='Intel 80386|ELF32' [ppc64el]='PowerPC64|ELF64'
-    [riscv64]='RISC-V|ELF64' [s390x]='IBM S/390|ELF64')
-# is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
+# is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine, class and float ABI, as
+# tools/architectures gives them.
 is_for() {
-    local header
+    local header machine class flags
     header=$(readelf -hW "$2" 2>&1) || { why="readelf cannot read it: $header"; return 1; }
-    grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" &&
-        grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
-        case $1 in
-        armhf) grep -q 'hard-float ABI' <<<"$header" ;;
-        armel) grep -q 'soft-float ABI' <<<"$header" ;;
-        esac && return 0
+    machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
+    class=$(sed -n 's/^ *Class: *//p' <<<"$header")
+    flags=$(sed -n 's/^ *Flags: *//p' <<<"$header")
+    # readelf may name the machine's maker first: "Advanced Micro Devices X86-64".
+    [[ $machine == *"${elf_machine[$1]}" && $class == "${elf_class[$1]}" ]] &&
+        { [ "${float_abi[$1]}" = - ] || [[ $flags == *"${float_abi[$1]}-float ABI"* ]]; } &&
+        return 0
     why="readelf says: $(grep -E 'Class:|Machine:|Flags:' <<<"$header" | tr -s ' \n' ' ')"
     false
 }

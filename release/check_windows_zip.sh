@@ -17,7 +17,7 @@ for candidate in /usr/lib/wine/wine64 /usr/lib64/wine/wine64 /usr/libexec/wine/w
     "$(command -v wine64)"; do
     [ -x "$candidate" ] && { wine64=$candidate; break; }
 done
-[ -n "$wine64" ] || die "Wine's wine64 is missing (Debian: wine64)"
+[ -n "$wine64" ] || need_tools wine64:wine64
 prefix=$(realpath "${3:-$scratch/wine-prefix}")
 if [ $# -lt 3 ]; then
     # A new prefix reports its own making on standard error: it is made first, apart from the run.

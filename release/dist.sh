@@ -35,7 +35,6 @@ out=$src/build/dist work=$src/build/dist-work
 # shellcheck source=../tools/architectures.sh
 . "$src/tools/architectures.sh"
 
-step() { echo; echo "== dist: $* ($(date -u +%T))"; }
 # logged NAME COMMAND...: runs a command with its output in build/dist-work/logs/NAME.log, and
 # shows the log's end if it fails.
 logged() {
@@ -57,12 +56,9 @@ step "1. what the release needs"
 [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ] ||
     die "the release is made on amd64 (Debian or a derivative)," \
         "which builds its amd64 package natively"
-missing=()
-# need COMMAND PACKAGE: notes PACKAGE as missing when COMMAND is not found (on PATH, or where
-# Debian's wine64 keeps its program).
-need() {
-    command -v "$1" >/dev/null 2>&1 || [ -x "/usr/lib/wine/$1" ] || missing+=("$2 (for $1)")
-}
+# need COMMAND PACKAGE: notes COMMAND as missing (want) when it is not found, on PATH or where
+# Debian's wine64 keeps its program.
+need() { [ -x "/usr/lib/wine/$1" ] || want "$1" "$2"; }
 need dpkg-buildpackage dpkg-dev
 need dh debhelper
 need cmake cmake
@@ -89,8 +85,7 @@ done
 [ -z "${LINKWALK_SIGNING_KEY:-}" ] || need gpg gnupg
 # A git checkout's source is what git tracks, so git must be here to say.
 [ ! -e "$src/.git" ] || need git git
-[ "${#missing[@]}" -eq 0 ] || die \
-    "missing: ${missing[*]}; Debian: apt-get install the packages named"
+die_if_missing
 
 version=$(sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$src/CMakeLists.txt")
 changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -SVersion) ||
@@ -110,13 +105,11 @@ if [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)" = "$src" ]; then
     [ -z "$changed" ] || die \
         "the tracked files have uncommitted changes; commit or stash them first:
 $changed"
-    git -C "$src" ls-files -z >"$work/files" || die "git cannot list the tracked files"
     echo "source: the files of HEAD, $(git -C "$src" rev-parse HEAD)"
 else
-    (cd "$src" && find . \( -path ./build -o -path ./.git \) -prune -o -type f -printf '%P\0') \
-        >"$work/files" || die "the files of $src cannot be listed"
-    echo "source: every file of $src but build/ (not a git checkout)"
+    echo "source: every file of $src but those built (not a git checkout)"
 fi
+source_files "$src" >"$work/files" || die "the files of $src cannot be listed"
 
 [ -n "${SOURCE_DATE_EPOCH:-}" ] ||
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp) ||

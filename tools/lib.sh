@@ -79,13 +79,15 @@ make_scratch() {
 # want TOOL PACKAGE: notes "TOOL (Debian: PACKAGE)" in missing when TOOL is not on PATH.
 missing=()
 want() { command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian: $2)"); }
-# need_tools TOOL:PACKAGE...: dies, naming every TOOL missing so far (want) and its Debian package.
+# die_if_missing: dies if a tool is missing (want), naming each and its Debian package.
+die_if_missing() { [ "${#missing[@]}" -eq 0 ] || die "missing: $(joined ', ' "${missing[@]}")"; }
+# need_tools TOOL:PACKAGE...: wants each TOOL, then dies if any tool is missing.
 need_tools() {
     local pair
     for pair in "$@"; do
         want "${pair%%:*}" "${pair#*:}"
     done
-    [ "${#missing[@]}" -eq 0 ] || die "missing: $(joined ', ' "${missing[@]}")"
+    die_if_missing
 }
 # joined SEPARATOR WORD...: the words, SEPARATOR between each two.
 joined() {
@@ -97,14 +99,21 @@ joined() {
     printf '%s\n' "$out"
 }
 
-# source_files DIR: the files of the source in DIR, one a line, relative to it: what git tracks
-# where DIR is a work tree's top, or else (an unpacked tarball) every file but build/ and .git.
+# source_files DIR: the source's files in DIR, relative to it, each ended by a NUL: what git
+# tracks where DIR is a work tree's own top (not a folder within another project's work tree), or
+# else (an unpacked tarball) every file but .git's and those of the folders CMake built in
+# (build/, a package build's), which their CMakeCache.txt marks.
 source_files() {
-    if [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$1" && pwd -P)" ]; then
-        git -C "$1" ls-files
-    else
-        (cd "$1" && find . \( -path ./build -o -path ./.git \) -prune -o -type f -printf '%P\n')
+    local top build prune=(-path ./.git -o -path ./build)
+    top=$(cd "$1" && pwd -P) || return 1
+    if [ "$(git -C "$top" rev-parse --show-toplevel 2>/dev/null)" = "$top" ]; then
+        git -C "$top" ls-files -z
+        return
     fi
+    while IFS= read -r -d '' build; do
+        prune+=(-o -path "$build")
+    done < <(cd "$top" && find . -name CMakeCache.txt -printf '%h\0')
+    (cd "$top" && find . \( "${prune[@]}" \) -prune -o -type f -printf '%P\0') | sort -z
 }
 
 # readme_section DIR: the README's "Build and run" section, the contract a new machine is held to.

@@ -35,8 +35,9 @@ if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
     golden=$scratch/golden
 fi
 
-heap_report="${eol}raised STORAGE_ERROR : heap exhausted"
-write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
+# shellcheck source=reports.sh
+. "$(dirname "$0")/reports.sh"
+heap_report=$(heap_report "$eol")
 
 
 # expect STATUS STDOUT-FILE STDERR-TEXT: judges the run just made, whose status is in $ran.
@@ -113,14 +114,11 @@ all) expected_out=$golden ;;
     expected_out=$expected ;;
 *) expected_out=$(first_lines "$output") ;;
 esac
-# The C library's message for each error a write may meet.
-declare -A message=([ENOSPC]='No space left on device' [EBADF]='Bad file descriptor'
-    [EPIPE]='Broken pipe')
 case $report in
 -) expected_err="" ;;
 heap) expected_err=$heap_report ;;
-*) [ -n "${message[$report]+known}" ] || { echo "$case_name: unknown report $report" >&2; exit 2; }
-    expected_err=$(write_report "${message[$report]}") ;;
+*) [ -n "${errno_message[$report]+known}" ] || die "$case_name: unknown report $report"
+    expected_err=$(write_report "$report") ;;
 esac
 
 if [ "$program" = data-limits ]; then

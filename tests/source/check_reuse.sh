@@ -35,14 +35,13 @@ if [ -z "$suite" ]; then
     exit
 fi
 
-command -v git >/dev/null || die "git is missing (Debian: git)"
 # shellcheck source=../../tools/minimal_root.sh
 . "$(dirname "$self")/../../tools/minimal_root.sh"
 unpacked_minimal_root "$suite" reuse
-# The files git tracks, as a clone has them: what is built or left in the work tree is no part
+# The source's files, as a clone has them: what is built or left in the work tree is no part
 # of the project.
-mkdir "$root/source" || exit 1
-(cd "$source_dir" && git ls-files -z | tar --null -T - -cf -) | tar -C "$root/source" -xf - ||
-    die "the source could not be copied in"
-echo "-- $(date +%T) reuse lint of $suite, in $base"
+mkdir "$root/source" || die "no folder $root/source"
+source_files "$source_dir" | tar -C "$source_dir" --null -T - -cf - |
+    tar -C "$root/source" -xf - || die "the source could not be copied in"
+step "reuse lint of $suite, in $base"
 in_root "$root" LC_ALL=C.UTF-8 sh -c 'cd /source && reuse --version | head -n 1 && reuse lint'

@@ -30,13 +30,10 @@ kind=${case_name%%-*} mode=${case_name#*-}
 make_scratch
 out=$scratch/out err=$scratch/err trace=$scratch/trace
 
-declare -A reason=(
-    [EIO]='Input/output error' [ENOSPC]='No space left on device'
-    [EAGAIN]='Resource temporarily unavailable' [EPIPE]='Broken pipe'
-    [ENOMEM]='Cannot allocate memory')
+# shellcheck source=../e2e/reports.sh
+. "$(dirname "$0")/../e2e/reports.sh"
 write_errors=(EIO ENOSPC EAGAIN EPIPE)
-heap_report=$'\nraised STORAGE_ERROR : heap exhausted'
-write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
+heap_report=$(heap_report $'\n')
 
 status=0 runs=0 completed=0 reported=0
 run_name="the run without failures"
@@ -48,8 +45,13 @@ terminal-stdout) stdin_from=/dev/null ;;
 terminal-stdin) stdout_to=$out ;;
 esac
 if [ "$mode" = unbuffered ]; then
-    libstdbuf=$(dpkg -L coreutils | grep 'libstdbuf\.so$')
-    [ -n "$libstdbuf" ] || { echo "coreutils' libstdbuf.so not found" >&2; exit 1; }
+    # stdbuf's library, preloaded into linkwalk alone, not into strace: it is in a folder whose
+    # name stdbuf holds (/usr/libexec/coreutils on Debian and Fedora), as stdbuf finds it.
+    libstdbuf=
+    while read -r folder; do
+        [ -f "$folder/libstdbuf.so" ] && { libstdbuf=$folder/libstdbuf.so; break; }
+    done < <(grep -aoE '/[[:alnum:]/._-]+' "$(command -v stdbuf)")
+    [ -n "$libstdbuf" ] || die "coreutils' libstdbuf.so, which stdbuf preloads, is not found"
     preload=(-E LD_PRELOAD="$libstdbuf" -E _STDBUF_O=0)
 fi
 
@@ -188,7 +190,7 @@ writes)
             run -e inject=write:error="$error":when="$occurrence"
             # In a starved run the heap report wins over a failed write: the run was stopping
             # anyway.
-            judge "$(write_report "${reason[$error]}")" "${reports[@]}"
+            judge "$(write_report "$error")" "${reports[@]}"
         done <"$scratch/calls"
     done ;;
 calls)
@@ -210,10 +212,10 @@ calls)
         fail_context="$case_name, $run_name"
         run -e inject="$name":"$injection":when="$occurrence"
         if [ -n "$must_report" ]; then
-            judge "$(write_report "${reason[$error]}")"
+            judge "$(write_report "$error")"
             [ "$ran" -eq 1 ] || fail "exit status $ran, expected 1 and the write report"
         else
-            judge "$(write_report "${reason[$error]}")" "$heap_report" "${no_report[@]}"
+            judge "$(write_report "$error")" "$heap_report" "${no_report[@]}"
         fi
     done <"$scratch/calls" ;;
 *)
