@@ -28,7 +28,7 @@ if [ -n "$suite" ]; then
     . "$(dirname "$self")/../tools/minimal_root.sh"
     unpacked_minimal_root "$suite" lintian
     # The .changes, every file it lists, and this script with the helpers it sources, copied in.
-    mkdir "$root/lintian" "$root/tools" || exit 1
+    mkdir "$root/lintian" "$root/tools" || die "no folders in $root"
     { cp "$self" "$changes" "$root/lintian/" && cp "$(dirname "$self")/../tools/lib.sh" \
         "$root/tools/"; } ||
         die "the package could not be copied in"

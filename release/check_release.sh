@@ -90,8 +90,8 @@ verified() {
 
 for arch in "${arches[@]}"; do
     name=linkwalk-$version-linux-$arch
-    mkdir -p "$scratch/$name.unpacked"
-    tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
+    mkdir -p "$scratch/$name.unpacked" || die "no scratch folder"
+    check "$name.tar.gz unpacks" tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked"
     program=$scratch/$name.unpacked/$name/linkwalk
     printf '%s\n' "$name"/{LICENSE,README.md,linkwalk,linkwalk.1} >"$scratch/$name.wanted"
     tar -tzf "$dir/$name.tar.gz" | sort >"$scratch/$name.held"
@@ -104,7 +104,7 @@ for arch in "${arches[@]}"; do
         "$program"
 
     deb=linkwalk_${version}_$arch.deb
-    dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
+    check "$deb unpacks" dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
     check "$deb: Architecture $arch" same "$(dpkg-deb -f "$dir/$deb" Architecture)" "$arch"
     check "$deb: its program is built for $arch" is_for "$arch" \
         "$scratch/$deb.unpacked/usr/bin/linkwalk"
@@ -115,9 +115,9 @@ for arch in "${arches[@]}"; do
 done
 
 # Nothing but the program itself in the root it runs in: no loader, no library, no /dev, no /proc.
-mkdir "$scratch/empty-root"
+mkdir "$scratch/empty-root" || die "no scratch folder"
 cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd64/linkwalk" \
-    "$scratch/empty-root/"
+    "$scratch/empty-root/" || fail "no linkwalk-$version-linux-amd64 to run in an empty root"
 # chroot needs root, or a user namespace where this user is root.
 as_root=(unshare --map-root-user)
 [ "$(id -u)" -ne 0 ] || as_root=()

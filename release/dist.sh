@@ -206,8 +206,8 @@ toolchain() {
     tool "$asset" c++-library "libstdc++-$major-dev$suffix"
 }
 for arch in "${arches[@]}"; do
-    toolchain "linkwalk_${version}_$arch.deb" "$arch" || exit 1
-done >"$work/toolchains" || exit 1
+    toolchain "linkwalk_${version}_$arch.deb" "$arch"
+done >"$work/toolchains" || die "no file $work/toolchains"
 
 step "4. the static Linux executables"
 for arch in "${arches[@]}"; do
@@ -223,7 +223,7 @@ for arch in "${arches[@]}"; do
         cp "$work/stage/$arch/bin/linkwalk" "$work/stage/$arch/share/man/man1/linkwalk.1" \
             LICENSE README.md "$work/$name/"; } || die "$name could not be staged"
     tarball "$work/$name" "$name" "$assets/$name.tar.gz"
-    toolchain "$name.tar.gz" "$arch" >>"$work/toolchains" || exit 1
+    toolchain "$name.tar.gz" "$arch" >>"$work/toolchains" || die "no file $work/toolchains"
     if readelf -lW "$work/$name/linkwalk" | grep -q 'Elf file type is DYN'; then
         echo "$name.tar.gz: static-pie"
     else
@@ -235,14 +235,15 @@ step "5. the Windows zip, the WebAssembly module and its page"
 # The release always has the page: its build, not a missing npm, decides.
 export LINKWALK_PAGE=ON
 # A zip keeps each file's time as a local (DOS) time: the release's are UTC's, wherever it is made.
-if [ -n "$nocheck" ]; then
-    TZ=UTC logged windows sh -c \
-        'cmake --preset windows && cmake --build --preset windows && cpack --preset windows'
-    logged wasi sh -c 'cmake --preset wasi && cmake --build --preset wasi'
-else
-    TZ=UTC logged windows cmake --workflow --preset windows
-    logged wasi cmake --workflow --preset wasi
-fi
+# untested_workflow PRESET: the steps of the PRESET workflow but its tests (windows packs too).
+untested_workflow() {
+    cmake --preset "$1" && cmake --build --preset "$1" || return 1
+    [ "$1" != windows ] || cpack --preset windows
+}
+workflow=(cmake --workflow --preset)
+[ -z "$nocheck" ] || workflow=(untested_workflow)
+TZ=UTC logged windows "${workflow[@]}" windows
+logged wasi "${workflow[@]}" wasi
 cp "build/windows/linkwalk-$version-win64.zip" "$assets/" || die "no Windows zip"
 logged install-wasi cmake --install build/wasi --strip --prefix "$work/stage/wasi"
 cp "$work/stage/wasi/bin/linkwalk.wasm" "$assets/linkwalk-$version.wasm" || die "no module"
@@ -252,7 +253,9 @@ npm_version() {
     node -p "require('./page/package-lock.json').packages['node_modules/$1'].version" ||
         die "page/package-lock.json pins no $1"
 }
-esbuild=$(npm_version esbuild) && shim=$(npm_version @bjorn3/browser_wasi_shim) || exit 1
+esbuild=$(npm_version esbuild) || die "page/package-lock.json pins no esbuild"
+shim=$(npm_version @bjorn3/browser_wasi_shim) ||
+    die "page/package-lock.json pins no @bjorn3/browser_wasi_shim"
 {
     tool "linkwalk-$version-win64.zip" compiler g++-mingw-w64-x86-64-posix
     tool "linkwalk-$version-win64.zip" c-library mingw-w64-x86-64-dev
@@ -267,7 +270,7 @@ esbuild=$(npm_version esbuild) && shim=$(npm_version @bjorn3/browser_wasi_shim) 
     tool "linkwalk-$version.html" recorder binaryen
     printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" bundler esbuild "$esbuild"
     printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" wasi-layer @bjorn3/browser_wasi_shim "$shim"
-} >>"$work/toolchains" || exit 1
+} >>"$work/toolchains" || die "no file $work/toolchains"
 echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm, linkwalk-$version.html"
 
 step "6. the bill of materials, the checksums and the signatures"

@@ -58,7 +58,7 @@ first_lines() { head -n "$1" "$golden" >"$expected"; echo "$expected"; }
 
 # The case's line of the table: its columns, the report's words last.
 line=$(awk -v name="$case_name" '$1 == name' "$(dirname "$0")/cases")
-[ -n "$line" ] || { echo "unknown case: $case_name" >&2; exit 2; }
+[ -n "$line" ] || die "unknown case: $case_name"
 read -r _ program stdin stdout stderr expected_status output report <<<"$line"
 
 case $program in
@@ -67,7 +67,7 @@ linkwalk+args) run=("${run_linkwalk[@]}" --help -v extra 'two words') ;;
 # Under the data limits, the program alone: a launcher would be starved first.
 data-limits) run=("$linkwalk") ;;
 failing@*) run=("${run_failing[@]}") ;;
-*) echo "$case_name: unknown program $program" >&2; exit 2 ;;
+*) die "$case_name: unknown program $program" ;;
 esac
 # stdbuf makes standard error fully buffered: a report must still reach it before the run ends,
 # which does not flush the streams.

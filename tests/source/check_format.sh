@@ -12,7 +12,7 @@ set -u
 # shellcheck source=../../tools/lib.sh
 . "$(dirname "$0")/../../tools/lib.sh"
 source_dir=${1:?usage: check_format.sh SOURCE-DIR [CLANG-FORMAT]} clang_format=${2:-clang-format}
-cd "$source_dir" || exit 1
+cd "$source_dir" || die "no folder $source_dir"
 need_tools "$clang_format:clang-format"
 pattern='\.(c|h|cpp|hpp)$'
 mapfile -d '' -t all < <(source_files .)

@@ -9,7 +9,7 @@ set -u
 # shellcheck source=../../tools/lib.sh
 . "$(dirname "$0")/../../tools/lib.sh"
 source_dir=${1:?usage: check_shellcheck.sh SOURCE-DIR}
-cd "$source_dir" || exit 1
+cd "$source_dir" || die "no folder $source_dir"
 need_tools shellcheck:shellcheck
 mapfile -d '' -t files < <(source_files .)
 # A shell script is a file named *.sh, or one whose first line runs sh or bash.

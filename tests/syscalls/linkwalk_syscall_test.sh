@@ -24,7 +24,7 @@ set -u
 # shellcheck source=../../tools/lib.sh
 . "$(dirname "$0")/../../tools/lib.sh"
 # The terminal's text is compared byte for byte: a shell that script starts must not warn there
-case_name=$1 linkwalk=$2 golden=$3
+case_name=$1 linkwalk=$2 golden=$3 here=$(cd "$(dirname "$0")" && pwd)
 kind=${case_name%%-*} mode=${case_name#*-}
 
 make_scratch
@@ -56,23 +56,15 @@ if [ "$mode" = unbuffered ]; then
 fi
 
 # run [STRACE-OPTION...]: runs linkwalk once under strace, with address randomisation off so that
-# the program break repeats from run to run. A shell between them sets the data limit and gives
-# linkwalk a standard error of its own, apart from strace's warnings. Leaves strace's log in
-# $trace, standard output in $out (a terminal's line ends made line feeds), standard error in
-# $err and the exit status in $ran.
+# the program break repeats from run to run, through launch.sh, which sets the data limit and the
+# streams. Leaves strace's log in $trace, standard output in $out (a terminal's line ends made line
+# feeds), standard error in $err and the exit status in $ran.
 run() {
-    # The inner shell's script is one line: script hands the command to the user's shell, which may
-    # be dash, and printf %q quotes a line feed as only bash reads it.
-    # shellcheck disable=SC2016 # The inner shell expands its own arguments, not this one.
-    local inner='if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi; '
-    # shellcheck disable=SC2016
-    inner+='if [ -n "$4" ]; then exec <"$4"; fi; '
-    # shellcheck disable=SC2016
-    inner+='if [ -n "$5" ]; then exec >"$5"; fi; exec "$2" 2>"$3"'
     local command=(setarch -R strace -o "$trace" -s 4096 "$@" "${preload[@]}"
-        sh -c "$inner" sh "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
+        sh "$here/launch.sh" "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
     case $mode in
     terminal*)
+        # script takes one command line, for the user's shell (dash, say): quoted word by word.
         timeout -k 5 30 script -qec \
             "$(printf '%q ' "${command[@]}") 2>$(printf %q "$scratch/strace.err")" \
             /dev/null </dev/null | tr -d '\r' >"$scratch/terminal"; ran=${PIPESTATUS[0]}
