@@ -34,32 +34,34 @@ step() { echo "-- $(date -u +%T) $*"; }
 # does, the script goes on. failures keeps each failure's line.
 failures=()
 check() {
-    local what=$1 dir ran reason
+    # Names of their own: the command sees these (bash's scope is dynamic), and may use its own.
+    local check_what=$1 check_dir check_ran check_reason check_signal
     shift
-    dir=$(mktemp -d) || die "no scratch folder"
+    check_dir=$(mktemp -d) || die "no scratch folder"
     (
         # The command's die ends only the check, its message the reason.
-        die() { echo "$*" >"$dir/why"; exit 1; }
+        die() { echo "$*" >"$check_dir/why"; exit 1; }
         why=
         "$@"
-        ran=$?
-        [ -z "$why" ] || echo "$why" >"$dir/why"
-        exit "$ran"
-    ) 2>"$dir/err"
-    ran=$?
-    if [ "$ran" -eq 0 ]; then
-        echo "ok: $what"
+        check_ran=$?
+        [ -z "$why" ] || echo "$why" >"$check_dir/why"
+        exit "$check_ran"
+    ) 2>"$check_dir/err"
+    check_ran=$?
+    if [ "$check_ran" -eq 0 ]; then
+        echo "ok: $check_what"
     else
-        reason=$(cat "$dir/why" 2>/dev/null)
-        [ -n "$reason" ] || reason=$(tail -n 1 "$dir/err")
-        if [ "$ran" -gt 128 ] && kill -l "$((ran - 128))" >/dev/null 2>&1; then
-            reason="killed by SIG$(kill -l "$((ran - 128))")${reason:+: $reason}"
+        check_reason=$(cat "$check_dir/why" 2>/dev/null)
+        [ -n "$check_reason" ] || check_reason=$(tail -n 1 "$check_dir/err")
+        if [ "$check_ran" -gt 128 ] &&
+            check_signal=$(kill -l "$((check_ran - 128))" 2>/dev/null); then
+            check_reason="killed by SIG$check_signal${check_reason:+: $check_reason}"
         fi
-        cat "$dir/err" >&2
-        failures+=("$what: ${reason:-it exited $ran}")
-        fail "$what: ${reason:-it exited $ran}"
+        cat "$check_dir/err" >&2
+        failures+=("$check_what: ${check_reason:-it exited $check_ran}")
+        fail "$check_what: ${check_reason:-it exited $check_ran}"
     fi
-    rm -rf "$dir"
+    rm -rf "$check_dir"
 }
 # skip DESCRIPTION REASON: says that a check has no meaning here, and why.
 skip() { echo "skipped: $1: $2"; }
