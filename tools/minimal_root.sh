@@ -4,9 +4,8 @@
 # Part of the shell library (it sources lib.sh), sourced by the checks that need a minimal Debian
 # root (check_fresh_machine.sh, check_piuparts.sh, check_autopkgtest.sh, ...): makes one with
 # mmdebstrap, as a new machine of this place would have it, and keeps it as a gzipped tarball
-# (piuparts unpacks its base with tar -z), one a day for each
-# suite and set of further packages, in LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so
-# that the checks of one day share it.
+# (piuparts unpacks its base with tar -z), one a day for each suite and set of further packages,
+# in LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so that the checks of one day share it.
 
 # Run rather than sourced, by in_root, inside the new mount namespace: mounts /proc and /dev in
 # ROOT and runs the command there, with the environment of a new root shell.
