@@ -19,8 +19,8 @@
 # run: temporary files holding it are bind-mounted over the two files in a private mount
 # namespace, so /etc is not changed and nothing outlives the run.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 
 # Inside the private mount namespace: the lent ids over /etc's, then the command.
 if [ "${1:-}" = --with-subids ]; then
@@ -40,10 +40,8 @@ changes=${1:?usage: check_autopkgtest.sh [--stub] CHANGES SUITE} \
 golden=$(dirname "$self")/../tests/e2e/linkwalk.out
 
 [ "$(id -u)" -eq 0 ] || die "making the root and lending subordinate ids need root"
-for tool in autopkgtest:autopkgtest mmdebstrap:mmdebstrap unshare:util-linux newuidmap:uidmap \
-    newgidmap:uidmap; do
-    command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing (Debian: ${tool#*:})"
-done
+need_tools autopkgtest:autopkgtest mmdebstrap:mmdebstrap unshare:util-linux newuidmap:uidmap \
+    newgidmap:uidmap
 [ -f "$changes" ] || die "no .changes at $changes"
 
 make_scratch

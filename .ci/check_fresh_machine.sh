@@ -17,8 +17,8 @@
 # Everything else is made in a scratch folder and removed at the end; /proc and /dev are mounted
 # in a mount namespace of the check's own, so no mount outlives it.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 
@@ -30,59 +30,40 @@ presets=("${@:3}")
 declare -A preset_packages=()
 for preset in "${presets[@]}"; do
     preset_packages[$preset]=$(bash "$(dirname "$0")/../tools/packages.sh" "$preset" | tr '\n' ' ')
-    [ -n "${preset_packages[$preset]}" ] || { echo "no packages are known for the preset $preset" \
-        >&2; exit 2; }
+    [ -n "${preset_packages[$preset]}" ] || die "no packages are known for the preset $preset"
 done
-readme=$source_dir/README.md golden=$source_dir/tests/e2e/linkwalk.out
-step() { echo "-- $(date +%T) $*"; }
-
-[ "$(id -u)" -eq 0 ] || die "making and entering a root needs root"
-for tool in mmdebstrap unshare chroot tar; do
-    command -v "$tool" >/dev/null || die \
-        "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
-done
+golden=$source_dir/tests/e2e/linkwalk.out
 
 # The README's "Build and run" section is the contract: its apt line and its two commands.
-section=$(awk '/^## / { inside = ($0 == "## Build and run") } inside' "$readme")
-read -ra packages < <(grep -o 'apt-get install [^`]*' <<<"$section" | head -n 1 | cut -d' ' -f3-)
-mapfile -t commands < <(awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 }
-                             inside { sub(/ *#.*/, ""); if ($0 != "") print }' <<<"$section")
+mapfile -t packages < <(readme_packages "$source_dir")
+mapfile -t commands < <(readme_section "$source_dir" |
+    awk '/^```sh$/ { inside = 1; next } /^```$/ { inside = 0 }
+         inside { sub(/ *#.*/, ""); if ($0 != "") print }')
 [ "${#packages[@]}" -gt 0 ] || die "no apt-get install line in the README's Build and run section"
 [ "${#commands[@]}" -eq 2 ] || die "expected the README's two commands, found: ${commands[*]}"
 echo "packages: ${packages[*]}"
 printf 'command: %s\n' "${commands[@]}"
 
-scratch=$(mktemp -d)
-# Mounts live only in the namespace, so none is left under the scratch folder; were one left,
-# removing the folder would reach through it, so then it is kept.
-trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
-root=$scratch/root
-mkdir "$root"
-
 # shellcheck source=../tools/minimal_root.sh
 . "$(dirname "$self")/../tools/minimal_root.sh"
-base=$(minimal_root "$suite" "$scratch") || die "mmdebstrap could not make the root"
-step "unpacking $base"
-tar -C "$root" -xf "$base" || die "the root could not be unpacked"
+# The day's plain minimal root of the suite; sets scratch, base and root.
+unpacked_minimal_root "$suite"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
-# The source as a clone would have it: the files git tracks, or else all but build/ and .git.
-mkdir "$root/linkwalk"
-# (A work tree's own top: an unpacked tarball in another project's build folder is no clone.)
-if [ "$(git -C "$source_dir" rev-parse --show-toplevel 2>/dev/null)" = "$source_dir" ]; then
-    (cd "$source_dir" && git ls-files -z | tar --null -T - -cf -)
-else
-    tar -C "$source_dir" --exclude=./build --exclude=./.git -cf - .
-fi | tar -C "$root/linkwalk" -xf - || die "the source could not be copied in"
+# The source as a clone would have it.
+mkdir "$root/linkwalk" || die "no folder $root/linkwalk"
+source_files "$source_dir" | tar -C "$source_dir" --null -T - -cf - |
+    tar -C "$root/linkwalk" -xf - || die "the source could not be copied in"
 
 # root_shell COMMAND: runs a shell command in the root, in a mount namespace of its own.
 root_shell() { in_root "$root" /bin/bash -c "$1"; }
 # offline COMMAND: the same, in a network namespace of its own too, which has no network at all.
 offline() { in_root --offline "$root" /bin/bash -c "$1"; }
 
+# apt_install PACKAGE...: installs the packages in the root.
+apt_install() { in_root "$root" DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@"; }
 step "installing the README's packages: apt-get install ${packages[*]}"
-install="apt-get install -y -q $(printf '%q ' "${packages[@]}")"
-if ! root_shell "apt-get update -q && DEBIAN_FRONTEND=noninteractive $install" >"$scratch/apt.log" \
+if ! { in_root "$root" apt-get update -q && apt_install "${packages[@]}"; } >"$scratch/apt.log" \
     2>&1; then
     cat "$scratch/apt.log" >&2
     die "apt-get could not install the README's packages"
@@ -118,9 +99,8 @@ done
 
 for preset in "${presets[@]}"; do
     step "installing what the $preset preset needs (${preset_packages[$preset]}), then running it"
-    if root_shell \
-        "DEBIAN_FRONTEND=noninteractive apt-get install -y -q ${preset_packages[$preset]}" \
-            >"$scratch/apt.log" 2>&1; then
+    read -ra wanted <<<"${preset_packages[$preset]}"
+    if apt_install "${wanted[@]}" >"$scratch/apt.log" 2>&1; then
         run_in_source "the $preset workflow" "cmake --workflow --preset $preset"
     else
         cat "$scratch/apt.log" >&2

@@ -16,8 +16,8 @@
 # Lintian"). Where lintian's own list of Policy releases lacks that version, and only there, that
 # one tag is suppressed, and the check says so; a lintian that knows the release checks it.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 changes=${1:?usage: check_lintian.sh CHANGES [SUITE]} suite=${2:-}
@@ -28,9 +28,9 @@ if [ -n "$suite" ]; then
     . "$(dirname "$self")/../tools/minimal_root.sh"
     unpacked_minimal_root "$suite" lintian
     # The .changes, every file it lists, and this script with the helpers it sources, copied in.
-    mkdir "$root/lintian" "$root/tests" || exit 1
-    { cp "$self" "$changes" "$root/lintian/" && cp "$(dirname "$self")/../tests/lib.sh" \
-        "$root/tests/"; } ||
+    mkdir "$root/lintian" "$root/tools" || die "no folders in $root"
+    { cp "$self" "$changes" "$root/lintian/" && cp "$(dirname "$self")/../tools/lib.sh" \
+        "$root/tools/"; } ||
         die "the package could not be copied in"
     dir=$(dirname "$changes")
     while read -r file; do

@@ -6,8 +6,8 @@
 # golden output, and that the packaged manual page quotes both failure reports.
 # Usage: check_package.sh PACKAGE GOLDEN
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 package=$1 golden=$2
 here=$(cd "$(dirname "$0")" && pwd)
 make_scratch

@@ -8,15 +8,13 @@
 # It must run as root, with piuparts and mmdebstrap. The base root is the day's minimal root of
 # Debian 12 that .ci/check_fresh_machine.sh unpacks too (minimal_root.sh makes and keeps it).
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 suite=bookworm
 package=${1:?usage: check_piuparts.sh PACKAGE}
 
 [ "$(id -u)" -eq 0 ] || die "piuparts needs root"
-for tool in piuparts mmdebstrap; do
-    command -v "$tool" >/dev/null || die "$tool is missing (Debian: $tool)"
-done
+need_tools piuparts:piuparts mmdebstrap:mmdebstrap
 [ -f "$package" ] || die "no package at $package"
 
 # piuparts reaches the archive with this machine's settings, as the root was made with them.

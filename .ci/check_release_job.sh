@@ -27,19 +27,16 @@
 # Usage: check_release_job.sh SOURCE-DIR
 # It must run as root, with mmdebstrap, unshare, zstd and diffoscope.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 # shellcheck source=../tools/minimal_root.sh
 . "$(dirname "$0")/../tools/minimal_root.sh"
 
 source_dir=$(cd "${1:?usage: check_release_job.sh SOURCE-DIR}" && pwd -P) || exit 2
 workflow=$source_dir/.github/workflows/release.yml first=$source_dir/build/dist
-step() { echo "-- $(date +%T) $*"; }
 [ -f "$first/SHA256SUMS" ] ||
     die "no release in build/dist to compare with: make it first (the dist stage)"
-for tool in zstd diffoscope; do
-    command -v "$tool" >/dev/null || die "$tool is missing (Debian: $tool)"
-done
+need_tools zstd:zstd diffoscope:diffoscope
 
 # The day's plain minimal Debian 12 root, as distcheck uses it; sets scratch, base and root.
 unpacked_minimal_root bookworm

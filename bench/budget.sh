@@ -1,10 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
-# shellcheck shell=bash
-# Sourced by the measuring scripts: prints figures against their budgets and keeps the verdict in
-# $status (0 while every budget holds, 1 after one is missed), and starts every run they measure.
-# shellcheck disable=SC2034 # $status is read by the scripts that source this file.
-status=0
+# shellcheck shell=bash disable=SC2034 # $status is read by the scripts that source this file.
+# Sourced by the measuring scripts, with the shell library (tools/lib.sh): prints figures against
+# their budgets and keeps the verdict in the library's $status (0 while every budget holds, 1 after
+# one is missed), and starts every run they measure.
+# shellcheck source=../tools/lib.sh
+. "${BASH_SOURCE[0]%/*}/../tools/lib.sh"
 
 # budget NAME VALUE OP LIMIT: prints a figure and whether it keeps its budget, which OP (<=, >=
 # or ==) states against LIMIT.

@@ -9,10 +9,9 @@
 # Usage: check_startup.sh LINKWALK
 set -u
 linkwalk=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=budget.sh
 . "$(dirname "$0")/budget.sh"
+make_scratch
 
 peak_rss_kib() {
     local least=

@@ -18,10 +18,9 @@
 set -u
 linkwalk=$1 print_list_instructions=$2 print_list_bench=$3 floor=$4 plain_c=$5 golden=$6
 static_linkwalk=${7:-} static_floor=${8:-}
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=budget.sh
 . "$(dirname "$0")/budget.sh"
+make_scratch
 sizes=(10000 100000 1000000)
 # The length of the lists that print_list and its peers write for each kind of values.
 peer_nodes=100000

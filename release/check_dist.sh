@@ -13,8 +13,8 @@
 # Usage: check_dist.sh stops|signed SOURCE-DIR
 #   stops works in clones under SOURCE-DIR's build/dist-check/.
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 mode=$1 source=$(realpath "$2")
 checks=$source/build/dist-check
 # The version of the release, as debian/changelog's last entry says.
@@ -69,7 +69,8 @@ stops)
             LINKWALK_SIGNING_KEY=0000000000000000DEADBEEF00000000DEADBEEF
         mkdir -m 700 "$GNUPGHOME"
     }
-    stop_case missing-tool "lld-14 (for wasm-ld-14) wabt (for wasm-objdump)" hide_tools
+    stop_case missing-tool "wasm-ld-14 (Debian: lld-14), wasm-objdump (Debian: wabt)" \
+        hide_tools
     stop_case version "debian/changelog's last entry is $version, but project() says 9.9.9" \
         another_version
     stop_case uncommitted "the tracked files have uncommitted changes" uncommitted_change

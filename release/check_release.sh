@@ -17,8 +17,8 @@
 # Usage: check_release.sh ASSET_DIR GOLDEN VERSION
 set -u
 dir=$(realpath "$1") golden=$(realpath "$2") version=$3 here=$(dirname "$(realpath "$0")")
-# shellcheck source=../tests/lib.sh
-. "$here/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$here/../tools/lib.sh"
 make_scratch
 # golden_run COMMAND...: the command writes exactly the golden output, nothing on standard error,
 # and exits 0; where not, why says what it did. A library preloaded into this run (faketime's,
@@ -47,20 +47,18 @@ same_lines() {
 
 # shellcheck source=../tools/architectures.sh
 . "$here/../tools/architectures.sh"
-# The ELF machine and class readelf names for each, and armhf's and armel's float ABI.
-declare -A machine=([amd64]='X86-64|ELF64' [arm64]='AArch64|ELF64' [armel]='ARM|ELF32'
-    [armhf]='ARM|ELF32' [i386]='Intel 80386|ELF32' [ppc64el]='PowerPC64|ELF64'
-    [riscv64]='RISC-V|ELF64' [s390x]='IBM S/390|ELF64')
-# is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine and class.
+# is_for ARCH PROGRAM: PROGRAM is an ELF program of ARCH's machine, class and float ABI, as
+# tools/architectures gives them.
 is_for() {
-    local header
+    local header machine class flags
     header=$(readelf -hW "$2" 2>&1) || { why="readelf cannot read it: $header"; return 1; }
-    grep -q "Machine:.*${machine[$1]%|*}\$" <<<"$header" &&
-        grep -q "Class: *${machine[$1]#*|}\$" <<<"$header" &&
-        case $1 in
-        armhf) grep -q 'hard-float ABI' <<<"$header" ;;
-        armel) grep -q 'soft-float ABI' <<<"$header" ;;
-        esac && return 0
+    machine=$(sed -n 's/^ *Machine: *//p' <<<"$header")
+    class=$(sed -n 's/^ *Class: *//p' <<<"$header")
+    flags=$(sed -n 's/^ *Flags: *//p' <<<"$header")
+    # readelf may name the machine's maker first: "Advanced Micro Devices X86-64".
+    [[ $machine == *"${elf_machine[$1]}" && $class == "${elf_class[$1]}" ]] &&
+        { [ "${float_abi[$1]}" = - ] || [[ $flags == *"${float_abi[$1]}-float ABI"* ]]; } &&
+        return 0
     why="readelf says: $(grep -E 'Class:|Machine:|Flags:' <<<"$header" | tr -s ' \n' ' ')"
     false
 }
@@ -92,8 +90,8 @@ verified() {
 
 for arch in "${arches[@]}"; do
     name=linkwalk-$version-linux-$arch
-    mkdir -p "$scratch/$name.unpacked"
-    tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked" 2>/dev/null
+    mkdir -p "$scratch/$name.unpacked" || die "no scratch folder"
+    check "$name.tar.gz unpacks" tar -xzf "$dir/$name.tar.gz" -C "$scratch/$name.unpacked"
     program=$scratch/$name.unpacked/$name/linkwalk
     printf '%s\n' "$name"/{LICENSE,README.md,linkwalk,linkwalk.1} >"$scratch/$name.wanted"
     tar -tzf "$dir/$name.tar.gz" | sort >"$scratch/$name.held"
@@ -106,7 +104,7 @@ for arch in "${arches[@]}"; do
         "$program"
 
     deb=linkwalk_${version}_$arch.deb
-    dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
+    check "$deb unpacks" dpkg-deb -x "$dir/$deb" "$scratch/$deb.unpacked"
     check "$deb: Architecture $arch" same "$(dpkg-deb -f "$dir/$deb" Architecture)" "$arch"
     check "$deb: its program is built for $arch" is_for "$arch" \
         "$scratch/$deb.unpacked/usr/bin/linkwalk"
@@ -117,9 +115,9 @@ for arch in "${arches[@]}"; do
 done
 
 # Nothing but the program itself in the root it runs in: no loader, no library, no /dev, no /proc.
-mkdir "$scratch/empty-root"
+mkdir "$scratch/empty-root" || die "no scratch folder"
 cp "$scratch/linkwalk-$version-linux-amd64.unpacked/linkwalk-$version-linux-amd64/linkwalk" \
-    "$scratch/empty-root/"
+    "$scratch/empty-root/" || fail "no linkwalk-$version-linux-amd64 to run in an empty root"
 # chroot needs root, or a user namespace where this user is root.
 as_root=(unshare --map-root-user)
 [ "$(id -u)" -ne 0 ] || as_root=()

@@ -7,8 +7,8 @@
 # Usage: check_windows_zip.sh ZIP GOLDEN [WINEPREFIX]
 #   WINEPREFIX  an existing Wine prefix to run in (the windows build's); else a new one is made
 set -u
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 zip=$(realpath "$1") golden=$2
 make_scratch
 
@@ -17,7 +17,7 @@ for candidate in /usr/lib/wine/wine64 /usr/lib64/wine/wine64 /usr/libexec/wine/w
     "$(command -v wine64)"; do
     [ -x "$candidate" ] && { wine64=$candidate; break; }
 done
-[ -n "$wine64" ] || die "Wine's wine64 is missing (Debian: wine64)"
+[ -n "$wine64" ] || need_tools wine64:wine64
 prefix=$(realpath "${3:-$scratch/wine-prefix}")
 if [ $# -lt 3 ]; then
     # A new prefix reports its own making on standard error: it is made first, apart from the run.

@@ -23,10 +23,10 @@
 #   DEB_BUILD_OPTIONS     nocheck leaves out the test suites of the builds; the assets, the same
 #                         either way, are still checked
 set -u
-# The project's shell convention (tests/lib.sh): every failure that matters is handled where it
+# The project's shell convention (tools/lib.sh): every failure that matters is handled where it
 # happens; here each one stops the release.
-# shellcheck source=../tests/lib.sh
-. "$(dirname "$0")/../tests/lib.sh"
+# shellcheck source=../tools/lib.sh
+. "$(dirname "$0")/../tools/lib.sh"
 # The builds are make's own: none takes flags from a make that started this one (cmake --build's
 # make passes -s, which would hide the compile commands from the package's build log).
 unset MAKEFLAGS MFLAGS MAKELEVEL
@@ -35,7 +35,6 @@ out=$src/build/dist work=$src/build/dist-work
 # shellcheck source=../tools/architectures.sh
 . "$src/tools/architectures.sh"
 
-step() { echo; echo "== dist: $* ($(date -u +%T))"; }
 # logged NAME COMMAND...: runs a command with its output in build/dist-work/logs/NAME.log, and
 # shows the log's end if it fails.
 logged() {
@@ -57,12 +56,9 @@ step "1. what the release needs"
 [ "$(dpkg --print-architecture 2>/dev/null)" = amd64 ] ||
     die "the release is made on amd64 (Debian or a derivative)," \
         "which builds its amd64 package natively"
-missing=()
-# need COMMAND PACKAGE: notes PACKAGE as missing when COMMAND is not found (on PATH, or where
-# Debian's wine64 keeps its program).
-need() {
-    command -v "$1" >/dev/null 2>&1 || [ -x "/usr/lib/wine/$1" ] || missing+=("$2 (for $1)")
-}
+# need COMMAND PACKAGE: notes COMMAND as missing (want) when it is not found, on PATH or where
+# Debian's wine64 keeps its program.
+need() { [ -x "/usr/lib/wine/$1" ] || want "$1" "$2"; }
 need dpkg-buildpackage dpkg-dev
 need dh debhelper
 need cmake cmake
@@ -89,8 +85,7 @@ done
 [ -z "${LINKWALK_SIGNING_KEY:-}" ] || need gpg gnupg
 # A git checkout's source is what git tracks, so git must be here to say.
 [ ! -e "$src/.git" ] || need git git
-[ "${#missing[@]}" -eq 0 ] || die \
-    "missing: ${missing[*]}; Debian: apt-get install the packages named"
+die_if_missing
 
 version=$(sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$src/CMakeLists.txt")
 changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -SVersion) ||
@@ -110,13 +105,11 @@ if [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)" = "$src" ]; then
     [ -z "$changed" ] || die \
         "the tracked files have uncommitted changes; commit or stash them first:
 $changed"
-    git -C "$src" ls-files -z >"$work/files" || die "git cannot list the tracked files"
     echo "source: the files of HEAD, $(git -C "$src" rev-parse HEAD)"
 else
-    (cd "$src" && find . \( -path ./build -o -path ./.git \) -prune -o -type f -printf '%P\0') \
-        >"$work/files" || die "the files of $src cannot be listed"
-    echo "source: every file of $src but build/ (not a git checkout)"
+    echo "source: every file of $src but those built (not a git checkout)"
 fi
+source_files "$src" >"$work/files" || die "the files of $src cannot be listed"
 
 [ -n "${SOURCE_DATE_EPOCH:-}" ] ||
     SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$src/debian/changelog" -STimestamp) ||
@@ -213,8 +206,8 @@ toolchain() {
     tool "$asset" c++-library "libstdc++-$major-dev$suffix"
 }
 for arch in "${arches[@]}"; do
-    toolchain "linkwalk_${version}_$arch.deb" "$arch" || exit 1
-done >"$work/toolchains" || exit 1
+    toolchain "linkwalk_${version}_$arch.deb" "$arch"
+done >"$work/toolchains" || die "no file $work/toolchains"
 
 step "4. the static Linux executables"
 for arch in "${arches[@]}"; do
@@ -230,7 +223,7 @@ for arch in "${arches[@]}"; do
         cp "$work/stage/$arch/bin/linkwalk" "$work/stage/$arch/share/man/man1/linkwalk.1" \
             LICENSE README.md "$work/$name/"; } || die "$name could not be staged"
     tarball "$work/$name" "$name" "$assets/$name.tar.gz"
-    toolchain "$name.tar.gz" "$arch" >>"$work/toolchains" || exit 1
+    toolchain "$name.tar.gz" "$arch" >>"$work/toolchains" || die "no file $work/toolchains"
     if readelf -lW "$work/$name/linkwalk" | grep -q 'Elf file type is DYN'; then
         echo "$name.tar.gz: static-pie"
     else
@@ -242,14 +235,15 @@ step "5. the Windows zip, the WebAssembly module and its page"
 # The release always has the page: its build, not a missing npm, decides.
 logged wasi-page cmake --preset wasi -DLINKWALK_PAGE=ON
 # A zip keeps each file's time as a local (DOS) time: the release's are UTC's, wherever it is made.
-if [ -n "$nocheck" ]; then
-    TZ=UTC logged windows sh -c \
-        'cmake --preset windows && cmake --build --preset windows && cpack --preset windows'
-    logged wasi sh -c 'cmake --preset wasi && cmake --build --preset wasi'
-else
-    TZ=UTC logged windows cmake --workflow --preset windows
-    logged wasi cmake --workflow --preset wasi
-fi
+# untested_workflow PRESET: the steps of the PRESET workflow but its tests (windows packs too).
+untested_workflow() {
+    cmake --preset "$1" && cmake --build --preset "$1" || return 1
+    [ "$1" != windows ] || cpack --preset windows
+}
+workflow=(cmake --workflow --preset)
+[ -z "$nocheck" ] || workflow=(untested_workflow)
+TZ=UTC logged windows "${workflow[@]}" windows
+logged wasi "${workflow[@]}" wasi
 cp "build/windows/linkwalk-$version-win64.zip" "$assets/" || die "no Windows zip"
 logged install-wasi cmake --install build/wasi --strip --prefix "$work/stage/wasi"
 cp "$work/stage/wasi/bin/linkwalk.wasm" "$assets/linkwalk-$version.wasm" || die "no module"
@@ -259,7 +253,9 @@ npm_version() {
     node -p "require('./page/package-lock.json').packages['node_modules/$1'].version" ||
         die "page/package-lock.json pins no $1"
 }
-esbuild=$(npm_version esbuild) && shim=$(npm_version @bjorn3/browser_wasi_shim) || exit 1
+esbuild=$(npm_version esbuild) || die "page/package-lock.json pins no esbuild"
+shim=$(npm_version @bjorn3/browser_wasi_shim) ||
+    die "page/package-lock.json pins no @bjorn3/browser_wasi_shim"
 {
     tool "linkwalk-$version-win64.zip" compiler g++-mingw-w64-x86-64-posix
     tool "linkwalk-$version-win64.zip" c-library mingw-w64-x86-64-dev
@@ -274,7 +270,7 @@ esbuild=$(npm_version esbuild) && shim=$(npm_version @bjorn3/browser_wasi_shim) 
     tool "linkwalk-$version.html" recorder binaryen
     printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" bundler esbuild "$esbuild"
     printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" wasi-layer @bjorn3/browser_wasi_shim "$shim"
-} >>"$work/toolchains" || exit 1
+} >>"$work/toolchains" || die "no file $work/toolchains"
 echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm, linkwalk-$version.html"
 
 step "6. the bill of materials, the checksums and the signatures"

@@ -1,11 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# Sourced by the checks that need a minimal Debian root (check_fresh_machine.sh, check_piuparts.sh,
-# check_autopkgtest.sh): makes one with mmdebstrap, as a new machine of this place would have it,
-# and keeps it as a gzipped tarball (piuparts unpacks its base with tar -z), one a day for each
-# suite and set of further packages, in LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so
-# that the checks of one day share it.
+# Part of the shell library (it sources lib.sh), sourced by the checks that need a minimal Debian
+# root (check_fresh_machine.sh, check_piuparts.sh, check_autopkgtest.sh, ...): makes one with
+# mmdebstrap, as a new machine of this place would have it, and keeps it as a gzipped tarball
+# (piuparts unpacks its base with tar -z), one a day for each suite and set of further packages,
+# in LINKWALK_FRESH_ROOT_CACHE (default: ~/.cache/linkwalk), so that the checks of one day share it.
 
 # Run rather than sourced, by in_root, inside the new mount namespace: mounts /proc and /dev in
 # ROOT and runs the command there, with the environment of a new root shell.
@@ -20,6 +20,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 fi
 minimal_root_script=$(realpath "${BASH_SOURCE[0]}")
+# shellcheck source=lib.sh
+. "${minimal_root_script%/*}/lib.sh"
 
 # in_root [--offline] ROOT [NAME=VALUE...] COMMAND [ARG...]: runs COMMAND in the unpacked root
 # ROOT, chrooted, in a mount namespace of its own (with --offline, in a network namespace of its
@@ -48,7 +50,7 @@ minimal_root() {
     fi
     base=$cache/$name-$(date +%Y%m%d).tar.gz
     if [ ! -f "$base" ]; then
-        echo "-- $(date +%T) making a minimal Debian root" \
+        step "making a minimal Debian root" \
             "($suite, minbase${packages[*]:+, with ${packages[*]}}) in $base" >&2
         # This machine's sources, where they serve the suite asked for, and the settings it reaches
         # them with (an archive whose Release files are past their date, a proxy). Another suite
@@ -84,19 +86,16 @@ minimal_root() {
 # needs, then unpacks the day's minimal root of SUITE, with each PACKAGE, in a new scratch folder,
 # making it first if need be; sets scratch, base (the tarball) and root (the unpacked root). The
 # scratch folder goes at exit, unless a mount is left in it: removing it would then reach through
-# the mount. Stops through the caller's die (tests/lib.sh).
+# the mount. Stops through die if it cannot.
 unpacked_minimal_root() {
-    local suite=$1 tool
+    local suite=$1
     shift
     [ "$(id -u)" -eq 0 ] || die "making and entering a root needs root"
-    for tool in mmdebstrap unshare chroot tar; do
-        command -v "$tool" >/dev/null ||
-            die "$tool is missing (Debian: mmdebstrap, util-linux, coreutils, tar)"
-    done
-    scratch=$(mktemp -d)
+    need_tools mmdebstrap:mmdebstrap unshare:util-linux chroot:coreutils tar:tar
+    scratch=$(mktemp -d) || die "no scratch folder"
     trap 'grep -qF " $scratch/" /proc/self/mountinfo || rm -rf "$scratch"' EXIT
     base=$(minimal_root "$suite" "$scratch" "$@") || die "mmdebstrap could not make the root"
     root=$scratch/root
-    mkdir "$root" || exit 1
+    mkdir "$root" || die "no folder $root"
     tar -C "$root" -xf "$base" || die "the root could not be unpacked"
 }

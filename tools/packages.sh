@@ -6,15 +6,16 @@
 # Usage: packages.sh GROUP...
 set -u
 here=$(dirname "$0")
+# shellcheck source=architectures.sh
+. "$here/architectures.sh"
 [ "$#" -gt 0 ] || { echo "usage: packages.sh GROUP..." >&2; exit 2; }
 # expand GROUP: the group's packages, the groups it names expanded in their place.
 expand() {
     local group=$1 found='' name word
     if [ "$group" = cross ]; then
-        while read -r name triple _; do
-            case $name in '' | '#'* | amd64) continue ;; esac
-            echo "g++-$triple"
-        done <"$here/architectures"
+        for arch in "${arches[@]:1}"; do
+            echo "g++-${triple[$arch]}"
+        done
         echo qemu-user
         return
     fi

@@ -11,24 +11,23 @@
 # server and Wine's helper processes of its own, and a helper that outlives the program keeps its
 # standard error open, so the test waits for it. The server is started before the prefix is made,
 # so that the helpers made with the prefix belong to it, not to a test.
-# (The project's shell convention, tests/lib.sh: set -u, each failure that matters handled where
-# it happens.)
 set -u
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 action=$1 wine64=$2
 export WINEPREFIX=$3 WINEDEBUG=-all
 wineserver=$(dirname "$wine64")/wineserver
 
 case $action in
 start)
-    mkdir -p "$WINEPREFIX" || exit 1
+    mkdir -p "$WINEPREFIX" || die "no folder $WINEPREFIX"
     # A server left by an interrupted run would refuse the new one.
     "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -p </dev/null >/dev/null 2>&1 || { echo "$wineserver -p did not start" >&2; exit \
-        1; }
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || die "$wineserver -p did not start"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         # Making a prefix always writes to standard error; it is kept in a log, not shown.
         "$wine64" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1 ||
-            { cat "$WINEPREFIX.log" >&2; exit 1; }
+            { cat "$WINEPREFIX.log" >&2; die "Wine could not make a prefix in $WINEPREFIX"; }
     fi
     echo "Wine server started for $WINEPREFIX" ;;
 stop)

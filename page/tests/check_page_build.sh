@@ -11,8 +11,8 @@
 #                           SOURCE-DIR BINARY-DIR
 #   IN-ORDER, WRONG-ORDER  the step-through's recordings, as page/record.mjs made them
 set -u
-# shellcheck source=../../tests/lib.sh
-. "$(dirname "$0")/../../tests/lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 node=$1 builder=$(realpath "$2") modules=$(realpath "$3") module=$4 in_order=$5 wrong_order=$6
 page=$7 source_dir=$8 binary_dir=$9
 

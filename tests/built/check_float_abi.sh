@@ -8,8 +8,8 @@
 # program of the one cannot run on a system of the other.
 # Usage: check_float_abi.sh PROGRAM soft|hard
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 program=$1 abi=$2
 case $abi in
 soft) other=hard loader=/lib/ld-linux.so.3 ;;

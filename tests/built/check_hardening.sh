@@ -28,8 +28,8 @@
 #   OBJDUMP           the objdump of the program's toolchain (one that disassembles its CPU);
 #                     for a WebAssembly module, wabt's wasm-objdump
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 program=$1 compile_commands=$2 objdump=${3:-objdump}
 make_scratch
 

@@ -9,8 +9,8 @@
 # LINKWALK_TEST_PLATFORM names what the program was built for: posix (the default), windows or
 # wasi (a WebAssembly module, linkwalk.wasm).
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 build=$1 golden=$2
 launcher=("${@:3}")
 make_scratch

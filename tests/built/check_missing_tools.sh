@@ -6,8 +6,8 @@
 # one message that names both, the Debian package of each, and the way to build without the tests.
 # Usage: check_missing_tools.sh SOURCE-DIR GENERATOR [CMAKE-ARGUMENT...]
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 source_dir=$1 generator=$2
 shift 2
 make_scratch

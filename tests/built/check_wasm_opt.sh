@@ -13,8 +13,8 @@
 # Usage: check_wasm_opt.sh LINK_RECORD MODULE
 #   LINK_RECORD  the folder the link ran in, then each word of its command, one a line
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 record=$1 module=$2
 make_scratch
 

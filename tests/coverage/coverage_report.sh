@@ -10,8 +10,8 @@
 # Usage: coverage_report.sh clear BUILD
 #        coverage_report.sh report SOURCE BUILD LEAST-LINES LEAST-BRANCHES   (percentages)
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 case $1 in
 clear)
     find "$2" -name '*.gcda' -delete ;;

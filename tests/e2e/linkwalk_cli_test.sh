@@ -16,8 +16,8 @@
 # wasi (whose text is posix's). The cases that have no meaning there are not run:
 # tests/CMakeLists.txt lists them as skipped, with the reason, from their columns in the table.
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 case_name=$1 linkwalk=$2 failing=$3 golden=$4
 fail_context=$case_name
 launcher=("${@:5}")
@@ -35,8 +35,9 @@ if [ "${LINKWALK_TEST_PLATFORM:-posix}" = windows ]; then
     golden=$scratch/golden
 fi
 
-heap_report="${eol}raised STORAGE_ERROR : heap exhausted"
-write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
+# shellcheck source=reports.sh
+. "$(dirname "$0")/reports.sh"
+heap_report=$(heap_report "$eol")
 
 
 # expect STATUS STDOUT-FILE STDERR-TEXT: judges the run just made, whose status is in $ran.
@@ -57,7 +58,7 @@ first_lines() { head -n "$1" "$golden" >"$expected"; echo "$expected"; }
 
 # The case's line of the table: its columns, the report's words last.
 line=$(awk -v name="$case_name" '$1 == name' "$(dirname "$0")/cases")
-[ -n "$line" ] || { echo "unknown case: $case_name" >&2; exit 2; }
+[ -n "$line" ] || die "unknown case: $case_name"
 read -r _ program stdin stdout stderr expected_status output report <<<"$line"
 
 case $program in
@@ -66,7 +67,7 @@ linkwalk+args) run=("${run_linkwalk[@]}" --help -v extra 'two words') ;;
 # Under the data limits, the program alone: a launcher would be starved first.
 data-limits) run=("$linkwalk") ;;
 failing@*) run=("${run_failing[@]}") ;;
-*) echo "$case_name: unknown program $program" >&2; exit 2 ;;
+*) die "$case_name: unknown program $program" ;;
 esac
 # stdbuf makes standard error fully buffered: a report must still reach it before the run ends,
 # which does not flush the streams.
@@ -113,14 +114,11 @@ all) expected_out=$golden ;;
     expected_out=$expected ;;
 *) expected_out=$(first_lines "$output") ;;
 esac
-# The C library's message for each error a write may meet.
-declare -A message=([ENOSPC]='No space left on device' [EBADF]='Bad file descriptor'
-    [EPIPE]='Broken pipe')
 case $report in
 -) expected_err="" ;;
 heap) expected_err=$heap_report ;;
-*) [ -n "${message[$report]+known}" ] || { echo "$case_name: unknown report $report" >&2; exit 2; }
-    expected_err=$(write_report "${message[$report]}") ;;
+*) [ -n "${errno_message[$report]+known}" ] || die "$case_name: unknown report $report"
+    expected_err=$(write_report "$report") ;;
 esac
 
 if [ "$program" = data-limits ]; then

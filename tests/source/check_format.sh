@@ -9,31 +9,13 @@
 #   CLANG-FORMAT  the clang-format to run (default: clang-format); the style is held by Debian
 #                 12's clang-format 14, and another version may break some lines otherwise
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 source_dir=${1:?usage: check_format.sh SOURCE-DIR [CLANG-FORMAT]} clang_format=${2:-clang-format}
-cd "$source_dir" || exit 1
-command -v "$clang_format" >/dev/null || die "$clang_format is not on PATH (Debian: clang-format)"
-# The files git tracks, or every such file of the folder where it is not a git work tree (an
-# unpacked source package).
+cd "$source_dir" || die "no folder $source_dir"
+need_tools "$clang_format:clang-format"
 pattern='\.(c|h|cpp|hpp)$'
-# The folder is a work tree's own top, not a folder within another project's work tree.
-if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-    mapfile -t all < <(git ls-files)
-else
-    # Less what builds made there: build/, and any other folder CMake built in (a package build's,
-    # say), which its CMakeCache.txt marks.
-    mapfile -t all < <(find . -path ./build -prune -o -path ./.git -prune -o -type f -print |
-        sed 's|^\./||' |
-        awk -v builds="$(find . -name CMakeCache.txt -printf '%h/\n' | sed 's|^\./||')" '
-            BEGIN { n = split(builds, dirs, "\n") }
-            {
-                for (i = 1; i <= n; i++)
-                    if (dirs[i] != "" && index($0, dirs[i]) == 1) next
-                print
-            }' |
-        sort)
-fi
+mapfile -d '' -t all < <(source_files .)
 mapfile -t files < <(printf '%s\n' "${all[@]}" | grep -E "$pattern")
 [ "${#files[@]}" -gt 0 ] || die "no C or C++ file found in $source_dir"
 for file in "${files[@]}"; do

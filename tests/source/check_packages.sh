@@ -5,12 +5,11 @@
 # machines install, names exactly the packages of the test group of tools/packages.
 # Usage: check_packages.sh SOURCE-DIR
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 source_dir=${1:?usage: check_packages.sh SOURCE-DIR}
-readme=$(awk '/^## / { inside = ($0 == "## Build and run") } inside' "$source_dir/README.md")
-line=$(grep -o 'apt-get install [^`]*' <<<"$readme" | head -n 1 | cut -d' ' -f3-)
+line=$(readme_packages "$source_dir" | tr '\n' ' ')
 [ -n "$line" ] || die "no apt-get install line in the README's Build and run section"
 group=$(bash "$source_dir/tools/packages.sh" test | tr '\n' ' ')
-check "the README's apt line is tools/packages' test group (${group% })" same "$line " "$group"
+check "the README's apt line is tools/packages' test group (${group% })" same "$line" "$group"
 exit "$status"

@@ -13,8 +13,8 @@
 # With SUITE it must run as root, with mmdebstrap and unshare. Without it, a reuse too old for
 # REUSE.toml ends the check with status 77, which ctest counts as skipped, after saying why.
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 
 self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
 source_dir=${1:?usage: check_reuse.sh SOURCE-DIR [SUITE]} suite=${2:-}
@@ -35,14 +35,13 @@ if [ -z "$suite" ]; then
     exit
 fi
 
-command -v git >/dev/null || die "git is missing (Debian: git)"
 # shellcheck source=../../tools/minimal_root.sh
 . "$(dirname "$self")/../../tools/minimal_root.sh"
 unpacked_minimal_root "$suite" reuse
-# The files git tracks, as a clone has them: what is built or left in the work tree is no part
+# The source's files, as a clone has them: what is built or left in the work tree is no part
 # of the project.
-mkdir "$root/source" || exit 1
-(cd "$source_dir" && git ls-files -z | tar --null -T - -cf -) | tar -C "$root/source" -xf - ||
-    die "the source could not be copied in"
-echo "-- $(date +%T) reuse lint of $suite, in $base"
+mkdir "$root/source" || die "no folder $root/source"
+source_files "$source_dir" | tar -C "$source_dir" --null -T - -cf - |
+    tar -C "$root/source" -xf - || die "the source could not be copied in"
+step "reuse lint of $suite, in $base"
 in_root "$root" LC_ALL=C.UTF-8 sh -c 'cd /source && reuse --version | head -n 1 && reuse lint'

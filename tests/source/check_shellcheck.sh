@@ -6,20 +6,12 @@
 # source.
 # Usage: check_shellcheck.sh SOURCE-DIR
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 source_dir=${1:?usage: check_shellcheck.sh SOURCE-DIR}
-cd "$source_dir" || exit 1
-command -v shellcheck >/dev/null || die "shellcheck is not on PATH (Debian: shellcheck)"
-# The files git tracks, or, where the folder is not a git work tree (an unpacked source package),
-# every file but build/'s. (The folder is a work tree's own top, not a folder within another
-# project's work tree.)
-if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-    mapfile -t files < <(git ls-files)
-else
-    mapfile -t files < <(find . -path ./build -prune -o -path ./.git -prune -o -type f -print |
-        sed 's|^\./||' | sort)
-fi
+cd "$source_dir" || die "no folder $source_dir"
+need_tools shellcheck:shellcheck
+mapfile -d '' -t files < <(source_files .)
 # A shell script is a file named *.sh, or one whose first line runs sh or bash.
 scripts=()
 for file in "${files[@]}"; do

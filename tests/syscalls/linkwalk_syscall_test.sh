@@ -21,22 +21,19 @@
 #   LINKWALK  the program as it ships
 #   GOLDEN    the nine lines of a complete run
 set -u
-# shellcheck source=../lib.sh
-. "$(dirname "$0")/../lib.sh"
+# shellcheck source=../../tools/lib.sh
+. "$(dirname "$0")/../../tools/lib.sh"
 # The terminal's text is compared byte for byte: a shell that script starts must not warn there
-case_name=$1 linkwalk=$2 golden=$3
+case_name=$1 linkwalk=$2 golden=$3 here=$(cd "$(dirname "$0")" && pwd)
 kind=${case_name%%-*} mode=${case_name#*-}
 
 make_scratch
 out=$scratch/out err=$scratch/err trace=$scratch/trace
 
-declare -A reason=(
-    [EIO]='Input/output error' [ENOSPC]='No space left on device'
-    [EAGAIN]='Resource temporarily unavailable' [EPIPE]='Broken pipe'
-    [ENOMEM]='Cannot allocate memory')
+# shellcheck source=../e2e/reports.sh
+. "$(dirname "$0")/../e2e/reports.sh"
 write_errors=(EIO ENOSPC EAGAIN EPIPE)
-heap_report=$'\nraised STORAGE_ERROR : heap exhausted'
-write_report() { printf '\nraised WRITE_ERROR : standard output: %s' "$1"; }
+heap_report=$(heap_report $'\n')
 
 status=0 runs=0 completed=0 reported=0
 run_name="the run without failures"
@@ -48,29 +45,26 @@ terminal-stdout) stdin_from=/dev/null ;;
 terminal-stdin) stdout_to=$out ;;
 esac
 if [ "$mode" = unbuffered ]; then
-    libstdbuf=$(dpkg -L coreutils | grep 'libstdbuf\.so$')
-    [ -n "$libstdbuf" ] || { echo "coreutils' libstdbuf.so not found" >&2; exit 1; }
+    # stdbuf's library, preloaded into linkwalk alone, not into strace: it is in a folder whose
+    # name stdbuf holds (/usr/libexec/coreutils on Debian and Fedora), as stdbuf finds it.
+    libstdbuf=
+    while read -r folder; do
+        [ -f "$folder/libstdbuf.so" ] && { libstdbuf=$folder/libstdbuf.so; break; }
+    done < <(grep -aoE '/[[:alnum:]/._-]+' "$(command -v stdbuf)")
+    [ -n "$libstdbuf" ] || die "coreutils' libstdbuf.so, which stdbuf preloads, is not found"
     preload=(-E LD_PRELOAD="$libstdbuf" -E _STDBUF_O=0)
 fi
 
 # run [STRACE-OPTION...]: runs linkwalk once under strace, with address randomisation off so that
-# the program break repeats from run to run. A shell between them sets the data limit and gives
-# linkwalk a standard error of its own, apart from strace's warnings. Leaves strace's log in
-# $trace, standard output in $out (a terminal's line ends made line feeds), standard error in
-# $err and the exit status in $ran.
+# the program break repeats from run to run, through launch.sh, which sets the data limit and the
+# streams. Leaves strace's log in $trace, standard output in $out (a terminal's line ends made line
+# feeds), standard error in $err and the exit status in $ran.
 run() {
-    # The inner shell's script is one line: script hands the command to the user's shell, which may
-    # be dash, and printf %q quotes a line feed as only bash reads it.
-    # shellcheck disable=SC2016 # The inner shell expands its own arguments, not this one.
-    local inner='if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi; '
-    # shellcheck disable=SC2016
-    inner+='if [ -n "$4" ]; then exec <"$4"; fi; '
-    # shellcheck disable=SC2016
-    inner+='if [ -n "$5" ]; then exec >"$5"; fi; exec "$2" 2>"$3"'
     local command=(setarch -R strace -o "$trace" -s 4096 "$@" "${preload[@]}"
-        sh -c "$inner" sh "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
+        sh "$here/launch.sh" "$data_limit" "$linkwalk" "$err" "$stdin_from" "$stdout_to")
     case $mode in
     terminal*)
+        # script takes one command line, for the user's shell (dash, say): quoted word by word.
         timeout -k 5 30 script -qec \
             "$(printf '%q ' "${command[@]}") 2>$(printf %q "$scratch/strace.err")" \
             /dev/null </dev/null | tr -d '\r' >"$scratch/terminal"; ran=${PIPESTATUS[0]}
@@ -188,7 +182,7 @@ writes)
             run -e inject=write:error="$error":when="$occurrence"
             # In a starved run the heap report wins over a failed write: the run was stopping
             # anyway.
-            judge "$(write_report "${reason[$error]}")" "${reports[@]}"
+            judge "$(write_report "$error")" "${reports[@]}"
         done <"$scratch/calls"
     done ;;
 calls)
@@ -210,10 +204,10 @@ calls)
         fail_context="$case_name, $run_name"
         run -e inject="$name":"$injection":when="$occurrence"
         if [ -n "$must_report" ]; then
-            judge "$(write_report "${reason[$error]}")"
+            judge "$(write_report "$error")"
             [ "$ran" -eq 1 ] || fail "exit status $ran, expected 1 and the write report"
         else
-            judge "$(write_report "${reason[$error]}")" "$heap_report" "${no_report[@]}"
+            judge "$(write_report "$error")" "$heap_report" "${no_report[@]}"
         fi
     done <"$scratch/calls" ;;
 *)
