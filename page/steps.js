@@ -387,8 +387,9 @@ function draw(state, step, captionId) {
     const rows = [[...state.reached], [...state.nodes.keys()].filter((b) => !state.reached.has(b))];
     const top = [44, 176];
     const left = 56;
-    const width = left + Math.max(1, ...rows.map((row) => row.length)) * pitch;
-    const picture = svg("svg", { viewBox: `0 0 ${width} 290`, width, height: 290, role: "img",
+    // Room on the right for the names of the variables under the last node.
+    const width = left + Math.max(1, ...rows.map((row) => row.length)) * pitch + 60;
+    const picture = svg("svg", { viewBox: `0 0 ${width} 300`, width, height: 300, role: "img",
         "aria-labelledby": captionId, class: "list steps" });
     const defs = svg("defs", {});
     const marker = svg("marker", { id: "arrowhead", viewBox: "0 0 8 8", refX: 8, refY: 4,
@@ -424,15 +425,19 @@ function draw(state, step, captionId) {
         if (!state.reached.has(base)) {
             notes.push(state.everReached.has(base) ? "lost" : "not linked yet");
         }
-        notes.forEach((note, index) => group.append(svg("text", { x, y: y + box.height + 14
-            + 14 * index, class: note.endsWith("changed") ? "changed" : "note" }, note)));
-        // The variables that point at the node: their names under it, an arrow up into it.
+        // The variables that point at the node: an arrow up into it, their names under it, one a
+        // line, and the notes beside the arrow.
         const names = state.pointers.get(base) ?? [];
+        const indent = names.length > 0 ? 12 : 0;
+        notes.forEach((note, index) => group.append(svg("text", { x: x + indent,
+            y: y + box.height + 14 + 14 * index,
+            class: note.endsWith("changed") ? "changed" : "note" }, note)));
         if (names.length > 0) {
-            const below = y + box.height + 14 * notes.length + 38;
-            group.append(svg("path", { d: `M${x + 12},${below - 12} L${x + 12},${y + box.height}`,
+            const below = y + box.height + 14 * notes.length + 24;
+            group.append(svg("path", { d: `M${x + 4},${below - 12} L${x + 4},${y + box.height}`,
                 class: "link", "marker-end": "url(#arrowhead)" }));
-            group.append(svg("text", { x, y: below + 2, class: "variable" }, names.join(", ")));
+            names.forEach((name, index) => group.append(svg("text", { x,
+                y: below + 2 + 14 * index, class: "variable" }, name)));
         }
         const from = { x: x + box.value + box.link / 2, y: y + box.height / 2 };
         if (node.next === null) {
