@@ -154,7 +154,7 @@ async function run(stdoutFull) {
     const onOutput = (bytes) => screen.output(bytes);
     const stdout = stdoutFull ? new FullDevice(onOutput) : new ConsoleStdout(onOutput);
     const stderr = new ConsoleStdout((bytes) => screen.error(bytes));
-    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr]);
+    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr], { debug: false });
     try {
         const module = await WebAssembly.compile(decode($("module").textContent.trim()));
         const imports = { wasi_snapshot_preview1: shim.wasiImport };

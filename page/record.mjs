@@ -75,7 +75,14 @@ function sections(bytes) {
     }
     return found.join(" ");
 }
-if (sections(readFileSync(module)) !== sections(readFileSync(lines))) {
+const read = (file) => {
+    try {
+        return readFileSync(file);
+    } catch (error) {
+        return fail(error.message);
+    }
+};
+if (sections(read(module)) !== sections(read(lines))) {
     fail(`${lines} is not the same code and data: its lines would not be the module's`);
 }
 

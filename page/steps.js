@@ -236,7 +236,9 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         steps.at(-1).text = stderr;
     });
     const environment = fail > 0 ? [`LINKWALK_FAIL_ALLOCATION=${fail}`] : [];
-    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors]);
+    // Its debug log stays off: given no options, the layer turns it on.
+    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors],
+        { debug: false });
     const instance = new WebAssembly.Instance(new WebAssembly.Module(decode(module)),
         { wasi_snapshot_preview1: shim.wasiImport, env });
     memory = instance.exports.memory;
