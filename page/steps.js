@@ -171,6 +171,10 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             }
             return top;
         },
+        // A call is made: the caller is at its line.
+        at(id) {
+            visit(id);
+        },
         frame(fn, base) {
             frames.push({ fn, base: base >>> 0, file: functions[fn].file,
                 line: functions[fn].start, set: new Set() });
@@ -342,7 +346,10 @@ function describe(recording, steps, n) {
             : `the program ends with exit status ${step.status}`;
     }
     if (step.kind === "variable") {
-        const owner = step.fn === null ? `${step.name} (static)` : step.name;
+        // A store on a function's first line is of a parameter, as the call passes it in.
+        const passed = step.site && recording.functions[step.site[2]].start === step.site[1];
+        const owner = step.fn === null ? `${step.name} (static)`
+            : passed ? `the call passes ${step.name} in; ${step.name}` : step.name;
         return `${where}${owner}: ${linkText(after, step.before)} → ${linkText(after, step.after)}`
             + `${step.before === step.after ? ", a store that changes nothing" : ""}`;
     }
