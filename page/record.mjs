@@ -383,11 +383,14 @@ const sites = {};
 });
 if (Object.keys(sites).length === 0) fail(`${lines} gives no line of the project's code`);
 
-// Each function's lines: from its first, which must name it, as the file the build was compiled
-// from does, to the closing brace that ends it, alone on its line.
+// Each function's lines: from its first, which must name it (or the name a macro of the sources
+// gives it), as the file the build was compiled from does, to the closing brace that ends it,
+// alone on its line.
 const recorded = functions.map((fn) => {
     const text = sources[fileIndex(fn.file)].split("\n");
-    if (!text[fn.start - 1]?.includes(fn.name.replace(/<.*>$/, ""))) {
+    const name = fn.name.replace(/<.*>$/, "");
+    const macro = new RegExp(`^#define (\\w+) ${name}$`, "m").exec(sources.join("\n"))?.[1];
+    if (![name, macro].some((known) => known && text[fn.start - 1]?.includes(known))) {
         fail(`${fn.file}:${fn.start} does not begin ${fn.name}: it is not the file compiled`);
     }
     const end = text.findIndex((line, index) => index >= fn.start && line === "}") + 1;
