@@ -19,7 +19,7 @@ const $ = (id) => document.getElementById(id);
 const FIELDS = { value: 0, next: 4 };
 // A print reads each node's value once: one that has written this many fields in a line goes
 // round a cycle, and the recording stops it.
-export const FIELD_LIMIT = 12;
+const FIELD_LIMIT = 12;
 
 const hex = (address) => `0x${address.toString(16)}`;
 const field = (value) => String(value).padStart(11);
@@ -71,14 +71,14 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     let open = null;
     const bytes = () => new Uint8Array(memory.buffer);
     const word = (address) => new DataView(memory.buffer).getUint32(address, true);
-    const nameOf = (fn) => functions[fn]?.name;
+    const functionName = (fn) => functions[fn]?.name;
 
     // What a debugger shows now: the static links, and each call innermost last, its line and
     // its links, read from memory; a variable not yet stored is unset (null).
     const shown = () => ({
         statics: statics.map(([name, address]) => [name, word(address)]),
-        frames: frames.map((frame) => ({ fn: frame.fn, name: nameOf(frame.fn), file: frame.file,
-            line: frame.line,
+        frames: frames.map((frame) => ({ fn: frame.fn, name: functionName(frame.fn),
+            file: frame.file, line: frame.line,
             vars: (functions[frame.fn].vars ?? []).map(([name, offset]) => [name,
                 frame.set.has(offset) ? word(frame.base + offset) : null]) })),
     });
@@ -108,7 +108,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     function stored(id, bits) {
         const { address, ptr, size } = pending.get(id);
         pending.delete(id);
-        const fn = nameOf(sites[id]?.[2]);
+        const fn = functionName(sites[id]?.[2]);
         const covers = (start) => start < address + size && address < start + 4;
         // The four bytes at start once the store is made: the store's over memory's.
         const after = (start) => {
@@ -205,7 +205,8 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             visit(id);
             // A node's value read by the print: the field it writes next.
             const address = (ptr + offset) >>> 0;
-            if (size === 4 && nodes.has(address) && nameOf(sites[id]?.[2]) === "print_list") {
+            const walk = functionName(sites[id]?.[2]) === "print_list";
+            if (size === 4 && nodes.has(address) && walk) {
                 if (read.length >= FIELD_LIMIT) throw new Stopped();
                 read.push(word(address) | 0);
                 step({ kind: "field", node: address, value: read.at(-1), count: read.length,
