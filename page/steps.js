@@ -350,7 +350,7 @@ function describe(recording, steps, n) {
         // A store on a function's first line is of a parameter, as the call passes it in.
         const passed = step.site && recording.functions[step.site[2]].start === step.site[1];
         const owner = step.fn === null ? `${step.name} (static)`
-            : passed ? `the call passes ${step.name} in; ${step.name}` : step.name;
+            : passed ? `the call passes in ${step.name}` : step.name;
         return `${where}${owner}: ${linkText(after, step.before)} → ${linkText(after, step.after)}`
             + `${step.before === step.after ? ", a store that changes nothing" : ""}`;
     }
@@ -566,7 +566,7 @@ function code(recording, sources, step) {
 }
 
 // The static links and the calls active at a step, innermost last, each with its links.
-function framesOf(recording, step) {
+function framesOf(recording, sources, step) {
     if (!step?.frames) return [element("p", "No call has started yet.")];
     const value = (address) => (address === null ? "unset" : address === 0 ? "empty"
         : hex(address));
@@ -584,10 +584,13 @@ function framesOf(recording, step) {
     const statics = element("li", "Static storage");
     statics.append(links(step.statics));
     list.append(statics);
+    // Each call at its line, the line's code beside it, as a debugger's call stack shows it.
     for (const frame of step.frames) {
-        const call = element("li", `${recording.functions[frame.fn].name}, ${
-            recording.files[frame.file]} line ${frame.line}`);
-        call.append(links(frame.vars));
+        const file = recording.files[frame.file];
+        const call = element("li", `${recording.functions[frame.fn].name}, ${file} line ${
+            frame.line}: `);
+        call.append(element("code", sources[file].split("\n")[frame.line - 1].trim()),
+            links(frame.vars));
         list.append(call);
     }
     return [list];
@@ -636,7 +639,7 @@ export function startSteps(recordings, sources, options) {
         slider.setAttribute("aria-valuetext", words);
         $("step-text").textContent = words;
         $("step-code").replaceChildren(...code(recording, sources, step));
-        $("step-frames").replaceChildren(...framesOf(recording, step));
+        $("step-frames").replaceChildren(...framesOf(recording, sources, step));
         const figure = $("step-figure");
         const text = document.createElement("figcaption");
         text.id = "step-caption";
