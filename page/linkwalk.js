@@ -7,28 +7,10 @@
 // nothing. Standard output is a terminal (a character device), so linkwalk writes each line as
 // soon as it is complete; or, when the page is asked for a full device, every write to it fails
 // with WASI's ENOSPC, as a write to /dev/full fails on Linux.
-import { ConsoleStdout, Fd, WASI, wasi } from "@bjorn3/browser_wasi_shim";
-import { startSteps } from "./steps.js";
+import { ConsoleStdout, WASI } from "@bjorn3/browser_wasi_shim";
+import { EmptyInput, FullDevice, decode, endingOf, recorded, startSteps } from "./steps.js";
 
 const $ = (id) => document.getElementById(id);
-
-// A device with no space left: every write fails with ENOSPC and writes nothing.
-class FullDevice extends ConsoleStdout {
-    fd_write() {
-        return { ret: wasi.ERRNO_NOSPC, nwritten: 0 };
-    }
-}
-
-// Standard input: at its end from the start (linkwalk reads none).
-class EmptyInput extends Fd {
-    fd_fdstat_get() {
-        return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
-    }
-
-    fd_read() {
-        return { ret: 0, data: new Uint8Array(0) };
-    }
-}
 
 // The values of a line that prints the list: one or more fields of 11 columns, each a number
 // right-aligned; or null for any other line.
@@ -84,17 +66,10 @@ function drawList(values, lineNumber) {
     const figure = document.createElement("figure");
     const caption = document.createElement("figcaption");
     caption.id = `drawing-${lineNumber}`;
-    caption.textContent =
-        `The list printed by line ${lineNumber}, ${values.length} nodes: ` +
-        `head, then ${values.join(", then ")}, then the end of the list.`;
-    const picture = svg("svg", {
-        viewBox: `0 0 ${width} ${height}`,
-        width,
-        height,
-        role: "img",
-        "aria-labelledby": caption.id,
-        class: "list",
-    });
+    caption.textContent = `The list printed by line ${lineNumber}, ${values.length} nodes: `
+        + `head, then ${values.join(", then ")}, then the end of the list.`;
+    const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
+        "aria-labelledby": caption.id, class: "list" });
     picture.append(svg("text", { x: 10, y: 12, class: "head" }, "head"));
     picture.append(arrow(24, 16, 24, top));
     values.forEach((value, index) => {
@@ -109,15 +84,8 @@ function drawList(values, lineNumber) {
             node.append(svg("circle", { cx: middle, cy: y, r: 3 }));
             node.append(arrow(middle, y, x + step, y));
         } else {
-            node.append(
-                svg("line", {
-                    x1: x + box.value + 3,
-                    y1: top + box.height - 3,
-                    x2: x + box.value + box.link - 3,
-                    y2: top + 3,
-                    class: "end",
-                }),
-            );
+            node.append(svg("line", { x1: x + box.value + 3, y1: top + box.height - 3,
+                x2: x + box.value + box.link - 3, y2: top + 3, class: "end" }));
         }
         picture.append(node);
     });
@@ -166,26 +134,14 @@ class Screen {
     // The run's end: its exit status, or none and why.
     exited(code) {
         this.status.textContent = String(code);
-        this.message.textContent =
-            code === 0
-                ? "The run completed."
-                : "The run stopped on a failure, reported on standard error.";
+        this.message.textContent = code === 0 ? "The run completed."
+            : "The run stopped on a failure, reported on standard error.";
     }
 
     failed(reason) {
         this.status.textContent = "none";
         this.message.textContent = `The run failed: ${reason}`;
     }
-}
-
-function moduleBytes() {
-    const text = $("module").textContent.trim();
-    const binary = atob(text);
-    const bytes = new Uint8Array(binary.length);
-    for (let i = 0; i < binary.length; i += 1) {
-        bytes[i] = binary.charCodeAt(i);
-    }
-    return bytes;
 }
 
 async function run(stdoutFull) {
@@ -198,9 +154,9 @@ async function run(stdoutFull) {
     const onOutput = (bytes) => screen.output(bytes);
     const stdout = stdoutFull ? new FullDevice(onOutput) : new ConsoleStdout(onOutput);
     const stderr = new ConsoleStdout((bytes) => screen.error(bytes));
-    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr]);
+    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr], { debug: false });
     try {
-        const module = await WebAssembly.compile(moduleBytes());
+        const module = await WebAssembly.compile(decode($("module").textContent.trim()));
         const imports = { wasi_snapshot_preview1: shim.wasiImport };
         instance = await WebAssembly.instantiate(module, imports);
     } catch (error) {
@@ -216,23 +172,40 @@ async function run(stdoutFull) {
     }
 }
 
+// What the address asks for: standard output full, the other order of insert_after's stores,
+// or the N-th allocation failing.
+const query = new URLSearchParams(location.search);
+const fail = /^[1-6]$/.test(query.get("fail") ?? "") ? Number(query.get("fail")) : 0;
+const options = { full: query.get("stdout") === "full", fail };
+const wrong = query.get("order") === "wrong";
+const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
+    [order, JSON.parse($(`recording-${order}`).textContent)]));
+
+// A run that the module cannot make (the other order, a failing allocation) is the recorded
+// build's, as the step-through shows it, and the run section says so.
+function runRecorded(stdoutFull) {
+    const screen = new Screen();
+    const run = recorded(recordings, wrong ? "wrong-order" : "in-order",
+        { ...options, full: stdoutFull });
+    const encoder = new TextEncoder();
+    screen.output(encoder.encode(run.stdout));
+    screen.error(encoder.encode(run.stderr));
+    screen.status.textContent = String(run.ended.status ?? "none");
+    screen.message.textContent = `${endingOf(run)} This is the run of the build the `
+        + `step-through records (${wrong ? "with insert_after's stores the other way round"
+            : `its allocation number ${fail} fails`}), not of the module.`;
+}
+
 const full = $("full");
-full.checked = new URLSearchParams(location.search).get("stdout") === "full";
+full.checked = options.full;
 $("controls").addEventListener("submit", (event) => {
     event.preventDefault();
-    run(full.checked);
+    (wrong || fail > 0 ? runRecorded : run)(full.checked);
 });
-run(full.checked);
-
-// The step-through, recorded from its own copies of the module when it is shown.
-const recordings = Object.fromEntries(
-    ["in-order", "wrong-order"].map((order) => [
-        order,
-        JSON.parse($(`recording-${order}`).textContent),
-    ]),
-);
-if (typeof WebAssembly === "object") {
-    startSteps(recordings, () => new EmptyInput());
-} else {
+if (typeof WebAssembly !== "object") {
+    run(full.checked);
     $("step-text").textContent = "The step-through needs WebAssembly, which this browser lacks.";
+} else {
+    (wrong || fail > 0 ? runRecorded : run)(full.checked);
+    startSteps(recordings, JSON.parse($("sources").textContent), { ...options, wrong });
 }
