@@ -34,6 +34,9 @@ option(LINKWALK_DIST "Add the target dist, which makes the release's downloads i
 set(LINKWALK_PAGE AUTO CACHE STRING
     "Build linkwalk.html, the page that runs the module in a browser: AUTO (where npm is), ON, OFF")
 set_property(CACHE LINKWALK_PAGE PROPERTY STRINGS AUTO ON OFF)
+if(NOT LINKWALK_PAGE MATCHES "^(AUTO|ON|OFF)$")
+    message(FATAL_ERROR "LINKWALK_PAGE is AUTO, ON or OFF, not ${LINKWALK_PAGE}")
+endif()
 
 # The tests (BUILD_TESTING, on by default).
 set(LINKWALK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
