@@ -26,27 +26,46 @@ import { fileURLToPath } from "node:url";
 
 const [nodeModules, module, released, inOrder, wrongOrder, output] = process.argv.slice(2);
 if (!output) {
-    console.error("usage: node build.mjs NODE-MODULES MODULE RELEASED IN-ORDER WRONG-ORDER "
-        + "OUTPUT");
+    console.error(
+        "usage: node build.mjs NODE-MODULES MODULE RELEASED IN-ORDER WRONG-ORDER " + "OUTPUT",
+    );
     process.exit(2);
 }
 const source = dirname(fileURLToPath(import.meta.url));
 const esbuild = createRequire(join(resolve(nodeModules), "/"))("esbuild");
 
 // The script and its WASI layer, as one module. Minified, it keeps no comment and names no path.
-const script = (await esbuild.build({
-    entryPoints: [join(source, "linkwalk.js")], absWorkingDir: source,
-    nodePaths: [resolve(nodeModules)],
-    bundle: true, format: "esm", minify: true, legalComments: "none", charset: "utf8",
-    target: ["es2020"], write: false, logLevel: "warning",
-})).outputFiles[0].text.trim();
-const style = (await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"),
-    { loader: "css", minify: true, legalComments: "none", charset: "utf8" })).code.trim();
+const script = (
+    await esbuild.build({
+        entryPoints: [join(source, "linkwalk.js")],
+        absWorkingDir: source,
+        nodePaths: [resolve(nodeModules)],
+        bundle: true,
+        format: "esm",
+        minify: true,
+        legalComments: "none",
+        charset: "utf8",
+        target: ["es2020"],
+        write: false,
+        logLevel: "warning",
+    })
+).outputFiles[0].text.trim();
+const style = (
+    await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"), {
+        loader: "css",
+        minify: true,
+        legalComments: "none",
+        charset: "utf8",
+    })
+).code.trim();
 // A recording is JSON in a data block: "<" written as an escape, so that no tag can begin in it.
 const block = (value) => JSON.stringify(value).replaceAll("<", "\\u003c");
 const read = async (file) => JSON.parse(await readFile(file, "utf8"));
-const runs = { released: await read(released), "in-order": await read(inOrder),
-    "wrong-order": await read(wrongOrder) };
+const runs = {
+    released: await read(released),
+    "in-order": await read(inOrder),
+    "wrong-order": await read(wrongOrder),
+};
 // The source files, once each: a file two recordings name must be the same text in both.
 const sources = {};
 for (const [order, { files, sources: texts }] of Object.entries(runs)) {
@@ -61,13 +80,21 @@ for (const [order, { files, sources: texts }] of Object.entries(runs)) {
 
 // The recorded build against the module: the step-through's own recorder, run here as the page
 // runs it, must see the same node stores (each node by the order it was made in) and lines.
-const recorder = (await esbuild.build({
-    entryPoints: [join(source, "steps.js")], absWorkingDir: source,
-    nodePaths: [resolve(nodeModules)], bundle: true, format: "esm", platform: "node",
-    write: false, logLevel: "warning",
-})).outputFiles[0].text;
-const { record } = await import(`data:text/javascript;base64,${
-    Buffer.from(recorder).toString("base64")}`);
+const recorder = (
+    await esbuild.build({
+        entryPoints: [join(source, "steps.js")],
+        absWorkingDir: source,
+        nodePaths: [resolve(nodeModules)],
+        bundle: true,
+        format: "esm",
+        platform: "node",
+        write: false,
+        logLevel: "warning",
+    })
+).outputFiles[0].text;
+const { record } = await import(
+    `data:text/javascript;base64,${Buffer.from(recorder).toString("base64")}`
+);
 const story = (recording) => {
     const { steps } = record(recording);
     const made = [];
@@ -79,8 +106,9 @@ const story = (recording) => {
         if (step.kind === "line") entries.push(`line “${step.text}”`);
         if (step.kind !== "store") continue;
         if (step.made) made.push(step.node);
-        const text = `${nodeOf(step.node)}.${step.field} = ${step.field === "next"
-            ? nodeOf(step.after) : step.after}`;
+        const text = `${nodeOf(step.node)}.${step.field} = ${
+            step.field === "next" ? nodeOf(step.after) : step.after
+        }`;
         const last = entries.at(-1);
         if (step.made) entries.push({ node: step.node, made: [text] });
         else if (last?.node === step.node && last.made.length < 2) last.made.push(text);
@@ -91,28 +119,39 @@ const story = (recording) => {
 const [expected, actual] = [story(runs.released), story(runs["in-order"])];
 const lines = expected.filter((entry) => entry.startsWith("line")).length;
 if (JSON.stringify(actual) !== JSON.stringify(expected) || lines !== 9) {
-    throw new Error(`the recorded build does not run as the module does: ${JSON.stringify(
-        actual)}, where the module's ${lines} lines and its stores are ${
-        JSON.stringify(expected)}`);
+    throw new Error(
+        `the recorded build does not run as the module does: ${JSON.stringify(
+            actual,
+        )}, where the module's ${lines} lines and its stores are ${JSON.stringify(expected)}`,
+    );
 }
-const recordings = { "recording-in-order": block(runs["in-order"]),
-    "recording-wrong-order": block(runs["wrong-order"]), sources: block(sources) };
+const recordings = {
+    "recording-in-order": block(runs["in-order"]),
+    "recording-wrong-order": block(runs["wrong-order"]),
+    sources: block(sources),
+};
 if (/<\/(script|style)/i.test(script + style + Object.values(recordings).join(""))) {
-    throw new Error("the script, the style or a recording holds a closing tag, which would end it "
-        + "early");
+    throw new Error(
+        "the script, the style or a recording holds a closing tag, which would end it " + "early",
+    );
 }
 
 // The WASI layer's licence asks for its notice in every copy: the page says whose it is.
 const shim = join(resolve(nodeModules), "@bjorn3/browser_wasi_shim");
 const { version, license } = JSON.parse(await readFile(join(shim, "package.json"), "utf8"));
 const licence = (await readFile(join(shim, "LICENSE-MIT"), "utf8")).replaceAll("--", "- -").trim();
-const notice = `<!-- The script holds @bjorn3/browser_wasi_shim ${version} (${license}), `
-    + `whose MIT licence reads:\n\n${licence}\n-->\n`;
+const notice =
+    `<!-- The script holds @bjorn3/browser_wasi_shim ${version} (${license}), ` +
+    `whose MIT licence reads:\n\n${licence}\n-->\n`;
 
 const hash = (text) => `sha256-${createHash("sha256").update(text, "utf8").digest("base64")}`;
 const pieces = {
-    "style": style, "script": script, "module": (await readFile(module)).toString("base64"),
-    "style-hash": hash(style), "script-hash": hash(script), ...recordings,
+    style: style,
+    script: script,
+    module: (await readFile(module)).toString("base64"),
+    "style-hash": hash(style),
+    "script-hash": hash(script),
+    ...recordings,
 };
 let page = await readFile(join(source, "linkwalk.html"), "utf8");
 for (const [name, text] of Object.entries(pieces)) {

@@ -66,10 +66,17 @@ function drawList(values, lineNumber) {
     const figure = document.createElement("figure");
     const caption = document.createElement("figcaption");
     caption.id = `drawing-${lineNumber}`;
-    caption.textContent = `The list printed by line ${lineNumber}, ${values.length} nodes: `
-        + `head, then ${values.join(", then ")}, then the end of the list.`;
-    const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height, role: "img",
-        "aria-labelledby": caption.id, class: "list" });
+    caption.textContent =
+        `The list printed by line ${lineNumber}, ${values.length} nodes: ` +
+        `head, then ${values.join(", then ")}, then the end of the list.`;
+    const picture = svg("svg", {
+        viewBox: `0 0 ${width} ${height}`,
+        width,
+        height,
+        role: "img",
+        "aria-labelledby": caption.id,
+        class: "list",
+    });
     picture.append(svg("text", { x: 10, y: 12, class: "head" }, "head"));
     picture.append(arrow(24, 16, 24, top));
     values.forEach((value, index) => {
@@ -84,8 +91,15 @@ function drawList(values, lineNumber) {
             node.append(svg("circle", { cx: middle, cy: y, r: 3 }));
             node.append(arrow(middle, y, x + step, y));
         } else {
-            node.append(svg("line", { x1: x + box.value + 3, y1: top + box.height - 3,
-                x2: x + box.value + box.link - 3, y2: top + 3, class: "end" }));
+            node.append(
+                svg("line", {
+                    x1: x + box.value + 3,
+                    y1: top + box.height - 3,
+                    x2: x + box.value + box.link - 3,
+                    y2: top + 3,
+                    class: "end",
+                }),
+            );
         }
         picture.append(node);
     });
@@ -134,8 +148,10 @@ class Screen {
     // The run's end: its exit status, or none and why.
     exited(code) {
         this.status.textContent = String(code);
-        this.message.textContent = code === 0 ? "The run completed."
-            : "The run stopped on a failure, reported on standard error.";
+        this.message.textContent =
+            code === 0
+                ? "The run completed."
+                : "The run stopped on a failure, reported on standard error.";
     }
 
     failed(reason) {
@@ -178,22 +194,32 @@ const query = new URLSearchParams(location.search);
 const fail = /^[1-6]$/.test(query.get("fail") ?? "") ? Number(query.get("fail")) : 0;
 const options = { full: query.get("stdout") === "full", fail };
 const wrong = query.get("order") === "wrong";
-const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
-    [order, JSON.parse($(`recording-${order}`).textContent)]));
+const recordings = Object.fromEntries(
+    ["in-order", "wrong-order"].map((order) => [
+        order,
+        JSON.parse($(`recording-${order}`).textContent),
+    ]),
+);
 
 // A run that the module cannot make (the other order, a failing allocation) is the recorded
 // build's, as the step-through shows it, and the run section says so.
 function runRecorded(stdoutFull) {
     const screen = new Screen();
-    const run = recorded(recordings, wrong ? "wrong-order" : "in-order",
-        { ...options, full: stdoutFull });
+    const run = recorded(recordings, wrong ? "wrong-order" : "in-order", {
+        ...options,
+        full: stdoutFull,
+    });
     const encoder = new TextEncoder();
     screen.output(encoder.encode(run.stdout));
     screen.error(encoder.encode(run.stderr));
     screen.status.textContent = String(run.ended.status ?? "none");
-    screen.message.textContent = `${endingOf(run)} This is the run of the build the `
-        + `step-through records (${wrong ? "with insert_after's stores the other way round"
-            : `its allocation number ${fail} fails`}), not of the module.`;
+    screen.message.textContent =
+        `${endingOf(run)} This is the run of the build the ` +
+        `step-through records (${
+            wrong
+                ? "with insert_after's stores the other way round"
+                : `its allocation number ${fail} fails`
+        }), not of the module.`;
 }
 
 const full = $("full");

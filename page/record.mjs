@@ -34,8 +34,10 @@ import { basename, isAbsolute, join, resolve, sep } from "node:path";
 const [wasmOpt, objdump, symbolizer, dwarfdump, sourceDir, binaryDir, module, lines, output] =
     process.argv.slice(2);
 if (!output) {
-    console.error("usage: node record.mjs WASM-OPT OBJDUMP SYMBOLIZER DWARFDUMP SOURCE-DIR "
-        + "BINARY-DIR MODULE LINES OUTPUT");
+    console.error(
+        "usage: node record.mjs WASM-OPT OBJDUMP SYMBOLIZER DWARFDUMP SOURCE-DIR " +
+            "BINARY-DIR MODULE LINES OUTPUT",
+    );
     process.exit(2);
 }
 const fail = (message) => {
@@ -47,8 +49,12 @@ const fail = (message) => {
 const run = (program, ...args) => {
     const input = typeof args.at(-1) === "object" ? args.pop().input : undefined;
     try {
-        return execFileSync(program, args, { encoding: "utf8", maxBuffer: 1 << 28, input,
-            stdio: [input ? "pipe" : "ignore", "pipe", "pipe"] });
+        return execFileSync(program, args, {
+            encoding: "utf8",
+            maxBuffer: 1 << 28,
+            input,
+            stdio: [input ? "pipe" : "ignore", "pipe", "pipe"],
+        });
     } catch (error) {
         const said = `${error.stderr ?? ""}`.trim() || error.message;
         return fail(`${[program, ...args].join(" ")} failed:\n${said}`);
@@ -133,9 +139,15 @@ const statics = [];
         const file = text(entry.at.DW_AT_decl_file) ?? "";
         if (entry.tag === "DW_TAG_subprogram" && entry.at.DW_AT_low_pc && ours(file)) {
             const base = /DW_OP_WASM_location 0x0 (0x[0-9a-f]+)/.exec(entry.at.DW_AT_frame_base);
-            current = { depth: entry.depth, name: text(entry.at.DW_AT_name), file,
-                start: Number(entry.at.DW_AT_decl_line), low: Number(entry.at.DW_AT_low_pc),
-                base: base ? Number(base[1]) : -1, vars: [] };
+            current = {
+                depth: entry.depth,
+                name: text(entry.at.DW_AT_name),
+                file,
+                start: Number(entry.at.DW_AT_decl_line),
+                low: Number(entry.at.DW_AT_low_pc),
+                base: base ? Number(base[1]) : -1,
+                vars: [],
+            };
             functions.push(current);
         } else if (/^DW_TAG_(variable|formal_parameter)$/.test(entry.tag) && link(entry)) {
             const slot = /^DW_OP_fbreg ([+-]\d+)$/.exec(entry.at.DW_AT_location ?? "");
@@ -156,15 +168,18 @@ const starts = [];
 const calls = [];
 for (const line of run(objdump, "-d", module).split("\n")) {
     // "  4ee: 36 02 04  \ti32.store\t4": the offset, the bytes, the instruction, its memory offset.
-    const match = /^\s*([0-9a-f]+):[ 0-9a-f]+\t([fi](?:32|64)\.(?:load|store)\S*)\t(\d+)/
-        .exec(line);
+    const match = /^\s*([0-9a-f]+):[ 0-9a-f]+\t([fi](?:32|64)\.(?:load|store)\S*)\t(\d+)/.exec(
+        line,
+    );
     const call = /^\s*([0-9a-f]+):[ 0-9a-f]+\tcall\t(\d+)/.exec(line);
     const start = /^([0-9a-f]+) <(.*)>:$/.exec(line);
     if (match) {
         listed.push({ at: Number.parseInt(match[1], 16), kind: match[2], offset: +match[3] });
     } else if (call) {
-        (calls[starts.length - 1] ??= []).push({ at: Number.parseInt(call[1], 16),
-            target: Number(call[2]) });
+        (calls[starts.length - 1] ??= []).push({
+            at: Number.parseInt(call[1], 16),
+            target: Number(call[2]),
+        });
     } else if (start && start[2] !== "CODE") {
         starts.push(Number.parseInt(start[1], 16));
     }
@@ -190,8 +205,12 @@ try {
 
 // The calls the instrumentation added, by name: each passes its last operand through.
 let hooks = new Map();
-const hooksOf = (forms) => new Map(forms.filter((form) => form[0] === "import"
-    && form[1] === "\"env\"").map((form) => [form[3][1], form[2].slice(1, -1)]));
+const hooksOf = (forms) =>
+    new Map(
+        forms
+            .filter((form) => form[0] === "import" && form[1] === '"env"')
+            .map((form) => [form[3][1], form[2].slice(1, -1)]),
+    );
 hooks = hooksOf(instrumented);
 if (hooks.size === 0) fail("wasm-opt added no calls: no load or store was instrumented");
 
@@ -210,19 +229,20 @@ function strip(node) {
     }
     // An access's first operand: for a load or a store, the call that passes its address on.
     const first = node.find(Array.isArray);
-    const hook = first?.[0] === "call" ? hooks.get(first[1]) ?? "" : "";
+    const hook = first?.[0] === "call" ? (hooks.get(first[1]) ?? "") : "";
     const id = hook && Number(first[2][1]);
     const stripped = node.map(strip);
     const access = /^[fi](32|64)\.(load|store)/.exec(node[0]);
     if (access) {
         if (!hook.endsWith("_ptr") && !copied) fail(`a ${node[0]} was not instrumented`);
-        const offset = Number(/^offset=(\d+)$/.exec(node.find((atom) =>
-            /^offset=/.test(atom)) ?? "offset=0")[1]);
+        const offset = Number(
+            /^offset=(\d+)$/.exec(node.find((atom) => /^offset=/.test(atom)) ?? "offset=0")[1],
+        );
         accesses.push({ id, kind: node[0], offset });
     }
     return stripped;
 }
-const isHook = (form) => form[0] === "type" || (form[0] === "import" && form[1] === "\"env\"");
+const isHook = (form) => form[0] === "type" || (form[0] === "import" && form[1] === '"env"');
 const withoutHooks = (forms) => forms.filter((form) => !isHook(form)).map(strip);
 const originalForms = original.filter((form) => form[0] !== "type");
 if (print(withoutHooks(instrumented)) !== print(originalForms)) {
@@ -231,8 +251,13 @@ if (print(withoutHooks(instrumented)) !== print(originalForms)) {
 accesses.forEach(({ id }, index) => {
     if (id !== index + 1) fail(`the instrumentation's numbers are not in the code's order`);
 });
-if (listed.length !== accesses.length || listed.some((access, index) =>
-    access.kind !== accesses[index].kind || access.offset !== accesses[index].offset)) {
+if (
+    listed.length !== accesses.length ||
+    listed.some(
+        (access, index) =>
+            access.kind !== accesses[index].kind || access.offset !== accesses[index].offset,
+    )
+) {
     fail(`its ${listed.length} loads and stores are not the ${accesses.length} instrumented`);
 }
 
@@ -246,10 +271,12 @@ let stack;
 // n-th call binaryen walks in a function is the n-th the objdump lists in it, to the same
 // function (numbered after the imports).
 const imported = original.filter((form) => form[0] === "import").length;
-const results = new Map(instrumented.flatMap((form) => {
-    const header = form[0] === "func" ? form : form[0] === "import" ? form[3] : null;
-    return header ? [[header[1], header.find((part) => part?.[0] === "result")?.[1]]] : [];
-}));
+const results = new Map(
+    instrumented.flatMap((form) => {
+        const header = form[0] === "func" ? form : form[0] === "import" ? form[3] : null;
+        return header ? [[header[1], header.find((part) => part?.[0] === "result")?.[1]]] : [];
+    }),
+);
 const callSites = [];
 const markCalls = (node, listedCalls, name) => {
     if (!Array.isArray(node)) return node;
@@ -261,15 +288,19 @@ const markCalls = (node, listedCalls, name) => {
     callSites.push(call);
     const id = String(listed.length + callSites.length);
     const result = results.get(node[1]);
-    return ["block", ...(result ? [["result", result]] : []), ["call", at, ["i32.const", id]],
-        inner];
+    return [
+        "block",
+        ...(result ? [["result", result]] : []),
+        ["call", at, ["i32.const", id]],
+        inner,
+    ];
 };
 const forms = instrumented.map((form) => {
     if (form[0] !== "func") return form;
     const index = byIndex.get(form[1]);
     if (index === undefined) return strip(form);
     const fn = functions[index];
-    const listedCalls = [...calls[fn.index] ?? []];
+    const listedCalls = [...(calls[fn.index] ?? [])];
     const known = (marked) => {
         const done = markCalls(marked, listedCalls, fn.name);
         if (listedCalls.length > 0) fail(`${fn.name} makes calls binaryen does not show`);
@@ -299,10 +330,20 @@ const forms = instrumented.map((form) => {
     fn.base = -1;
     return known(form);
 });
-forms.splice(forms.findLastIndex((form) => form[0] === "import") + 1, 0,
-    ...[["enter", enter], ["frame", frame]].map(([name, hook]) => ["import", "\"env\"",
-        `"${name}"`, ["func", hook, ["param", "i32", "i32"], ["result", "i32"]]]),
-    ["import", "\"env\"", "\"at\"", ["func", at, ["param", "i32"]]]);
+forms.splice(
+    forms.findLastIndex((form) => form[0] === "import") + 1,
+    0,
+    ...[
+        ["enter", enter],
+        ["frame", frame],
+    ].map(([name, hook]) => [
+        "import",
+        '"env"',
+        `"${name}"`,
+        ["func", hook, ["param", "i32", "i32"], ["result", "i32"]],
+    ]),
+    ["import", '"env"', '"at"', ["func", at, ["param", "i32"]]],
+);
 // The copy as binaryen's text gives it, assembled: the module itself goes the same way, as the
 // text form writes an empty function's body, which the binary has not, as a nop.
 const made = mkdtempSync(join(tmpdir(), "linkwalk-record-"));
@@ -320,13 +361,16 @@ try {
     copied = true;
     // Binaryen numbers the labels it reads in order, the added blocks' among them: each
     // function's are renumbered in the order they stand.
-    const labels = (forms) => forms.map((form) => {
-        const names = new Map();
-        return print(form).replace(/\$label\$\d+/g, (name) => {
-            if (!names.has(name)) names.set(name, `$label$${names.size}`);
-            return names.get(name);
-        });
-    }).join(" ");
+    const labels = (forms) =>
+        forms
+            .map((form) => {
+                const names = new Map();
+                return print(form).replace(/\$label\$\d+/g, (name) => {
+                    if (!names.has(name)) names.set(name, `$label$${names.size}`);
+                    return names.get(name);
+                });
+            })
+            .join(" ");
     if (labels(withoutHooks(again)) !== labels(itself.filter((form) => form[0] !== "type"))) {
         fail("the recording copy is not the module with calls added");
     }
@@ -345,7 +389,8 @@ for (const line of run(dwarfdump, "--debug-line", lines).split("\n")) {
     if (directory) directories[Number(directory[1])] = directory[2];
     if (name) named.last = name[1];
     if (index && named.last !== undefined) {
-        const path = isAbsolute(named.last) ? named.last
+        const path = isAbsolute(named.last)
+            ? named.last
             : join(directories[Number(index[1])] ?? "", named.last);
         if (ours(path)) named.add(path);
         named.last = undefined;
@@ -361,8 +406,15 @@ const fileIndex = (path) => {
 
 // Each access's and call's file, line and function, where the innermost of them is the project's
 // own code; each line must be one of its file's, and not an empty one.
-const found = JSON.parse(run(symbolizer, `--obj=${lines}`, "--output-style=JSON",
-    "--functions=short", ...[...listed, ...callSites].map(({ at }) => `0x${at.toString(16)}`)));
+const found = JSON.parse(
+    run(
+        symbolizer,
+        `--obj=${lines}`,
+        "--output-style=JSON",
+        "--functions=short",
+        ...[...listed, ...callSites].map(({ at }) => `0x${at.toString(16)}`),
+    ),
+);
 const sites = {};
 [...listed, ...callSites].forEach((access, index) => {
     const where = found[index]?.Symbol?.[0];
@@ -371,8 +423,14 @@ const sites = {};
     if (fn < 0 && where?.FunctionName && ours(where.FileName)) {
         fn = functions.findIndex((candidate) => candidate.name === where.FunctionName);
         if (fn < 0) {
-            fn = functions.push({ name: where.FunctionName, start: where.StartLine, low: -1,
-                file: where.StartFileName || where.FileName, vars: [] }) - 1;
+            fn =
+                functions.push({
+                    name: where.FunctionName,
+                    start: where.StartLine,
+                    low: -1,
+                    file: where.StartFileName || where.FileName,
+                    vars: [],
+                }) - 1;
         }
     }
     if (fn >= 0 && ours(where.FileName) && where.Line > 0) {
@@ -395,9 +453,22 @@ const recorded = functions.map((fn) => {
     }
     const end = text.findIndex((line, index) => index >= fn.start && line === "}") + 1;
     if (end === 0) fail(`${fn.name} has no end in ${fn.file}`);
-    return { name: fn.name.replace(/<.*>$/, ""), file: fileIndex(fn.file), start: fn.start, end,
-        vars: fn.vars };
+    return {
+        name: fn.name.replace(/<.*>$/, ""),
+        file: fileIndex(fn.file),
+        start: fn.start,
+        end,
+        vars: fn.vars,
+    };
 });
-writeFileSync(output, `${JSON.stringify({ module: copy.toString("base64"),
-    files: files.map((path) => basename(path)), sources, functions: recorded, statics,
-    sites })}\n`);
+writeFileSync(
+    output,
+    `${JSON.stringify({
+        module: copy.toString("base64"),
+        files: files.map((path) => basename(path)),
+        sources,
+        functions: recorded,
+        statics,
+        sites,
+    })}\n`,
+);

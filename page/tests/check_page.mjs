@@ -25,8 +25,10 @@ import { fileURLToPath, pathToFileURL } from "node:url";
 
 const [nodeModules, browserName, executable, page, golden, screenshot] = process.argv.slice(2);
 if (!golden || !["chrome", "firefox"].includes(browserName)) {
-    console.error("usage: node check_page.mjs NODE-MODULES chrome|firefox EXECUTABLE PAGE GOLDEN "
-        + "[SCREENSHOT]");
+    console.error(
+        "usage: node check_page.mjs NODE-MODULES chrome|firefox EXECUTABLE PAGE GOLDEN " +
+            "[SCREENSHOT]",
+    );
     process.exit(2);
 }
 const require = createRequire(join(resolve(nodeModules), "/"));
@@ -40,13 +42,48 @@ const complete = await readFile(golden, "utf8");
 // layer does not have: (import "wasi_snapshot_preview1" "missing" (func)).
 const header = [0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00];
 const modules = {
-    trap: Uint8Array.from([...header, 0x03, 0x02, 0x01, 0x00, 0x05, 0x03, 0x01, 0x00, 0x01,
-        0x07, 0x13, 0x02, 0x06, ...Buffer.from("memory"), 0x02, 0x00,
-        0x06, ...Buffer.from("_start"), 0x00, 0x00,
-        0x0a, 0x05, 0x01, 0x03, 0x00, 0x00, 0x0b]),
-    unlinked: Uint8Array.from([...header, 0x02, 0x22, 0x01,
-        0x16, ...Buffer.from("wasi_snapshot_preview1"), 0x07, ...Buffer.from("missing"),
-        0x00, 0x00]),
+    trap: Uint8Array.from([
+        ...header,
+        0x03,
+        0x02,
+        0x01,
+        0x00,
+        0x05,
+        0x03,
+        0x01,
+        0x00,
+        0x01,
+        0x07,
+        0x13,
+        0x02,
+        0x06,
+        ...Buffer.from("memory"),
+        0x02,
+        0x00,
+        0x06,
+        ...Buffer.from("_start"),
+        0x00,
+        0x00,
+        0x0a,
+        0x05,
+        0x01,
+        0x03,
+        0x00,
+        0x00,
+        0x0b,
+    ]),
+    unlinked: Uint8Array.from([
+        ...header,
+        0x02,
+        0x22,
+        0x01,
+        0x16,
+        ...Buffer.from("wasi_snapshot_preview1"),
+        0x07,
+        ...Buffer.from("missing"),
+        0x00,
+        0x00,
+    ]),
     garbage: Buffer.from("this is not a WebAssembly module"),
 };
 
@@ -55,22 +92,38 @@ const drawn = [
     { line: 8, values: ["10", "15", "20", "25", "30", "40"] },
 ];
 const full = {
-    stdout: "", stderr: "\nraised WRITE_ERROR : standard output: No space left on device\n",
-    status: "1", drawn: [],
+    stdout: "",
+    stderr: "\nraised WRITE_ERROR : standard output: No space left on device\n",
+    status: "1",
+    drawn: [],
 };
 const failed = (reason) => ({ stdout: "", stderr: "", status: "none", message: reason, drawn: [] });
 const cases = [
     { name: "a complete run", expect: { stdout: complete, stderr: "", status: "0", drawn } },
     { name: "?stdout=full", query: "?stdout=full", expect: full },
     { name: "the full-device control, then Run", control: true, expect: full },
-    { name: "a browser without WebAssembly", noWebAssembly: true,
-        expect: failed(/^The run failed: this browser has no WebAssembly/) },
-    { name: "a module that traps", module: "trap", expect: failed(
-        /^The run failed: the module stopped without an exit status \(RuntimeError: unreachable/) },
-    { name: "a module that cannot be linked", module: "unlinked",
-        expect: failed(/^The run failed: the module could not be loaded \(LinkError: /) },
-    { name: "bytes that are no module", module: "garbage",
-        expect: failed(/^The run failed: the module could not be loaded \(CompileError: /) },
+    {
+        name: "a browser without WebAssembly",
+        noWebAssembly: true,
+        expect: failed(/^The run failed: this browser has no WebAssembly/),
+    },
+    {
+        name: "a module that traps",
+        module: "trap",
+        expect: failed(
+            /^The run failed: the module stopped without an exit status \(RuntimeError: unreachable/,
+        ),
+    },
+    {
+        name: "a module that cannot be linked",
+        module: "unlinked",
+        expect: failed(/^The run failed: the module could not be loaded \(LinkError: /),
+    },
+    {
+        name: "bytes that are no module",
+        module: "garbage",
+        expect: failed(/^The run failed: the module could not be loaded \(CompileError: /),
+    },
 ];
 
 // The step-through, in each order of insert_after's two stores, chosen by the page's address or
@@ -78,22 +131,34 @@ const cases = [
 // show, and the keyboard alone must reach the first and the last.
 const stepCases = [
     { name: "the step-through in the program's order", order: "in-order" },
-    { name: "the step-through in the other order, by ?order=wrong", query: "?order=wrong",
-        order: "wrong-order" },
-    { name: "the step-through in the other order, by its control", choose: "#order-wrong",
-        order: "wrong-order" },
+    {
+        name: "the step-through in the other order, by ?order=wrong",
+        query: "?order=wrong",
+        order: "wrong-order",
+    },
+    {
+        name: "the step-through in the other order, by its control",
+        choose: "#order-wrong",
+        order: "wrong-order",
+    },
 ];
 // The source lines of insert_after's two stores, as the file has them now.
-const lineOf = (text, statement) => text.split("\n").findIndex((line) =>
-    line.trim() === statement) + 1;
-const insertion = await readFile(fileURLToPath(new URL("../../src/node_list.cpp", import.meta.url)),
-    "utf8");
-const stores = { next: `node_list.cpp:${lineOf(insertion, "node.next = at.next;")}`,
-    at: `node_list.cpp:${lineOf(insertion, "at.next = &node;")}` };
+const lineOf = (text, statement) =>
+    text.split("\n").findIndex((line) => line.trim() === statement) + 1;
+const insertion = await readFile(
+    fileURLToPath(new URL("../../src/node_list.cpp", import.meta.url)),
+    "utf8",
+);
+const stores = {
+    next: `node_list.cpp:${lineOf(insertion, "node.next = at.next;")}`,
+    at: `node_list.cpp:${lineOf(insertion, "at.next = &node;")}`,
+};
 const variant = "insert_after_wrong_order.cpp";
 const wrong = await readFile(fileURLToPath(new URL(`../${variant}`, import.meta.url)), "utf8");
-const wrongStores = [`${variant}:${lineOf(wrong, "at.next = &node;")}`,
-    `${variant}:${lineOf(wrong, "node.next = at.next;")}`];
+const wrongStores = [
+    `${variant}:${lineOf(wrong, "at.next = &node;")}`,
+    `${variant}:${lineOf(wrong, "node.next = at.next;")}`,
+];
 
 // The recorded build (the page's recording of the program) run under Node's WASI, with calls
 // that pass their values through and keep each call's last frame base: what its memory holds at
@@ -103,31 +168,55 @@ async function memoryAtEnd(addresses, problems) {
     process.removeAllListeners("warning");
     const { WASI } = await import("node:wasi");
     const html = await readFile(page, "utf8");
-    const recording = JSON.parse(/<script type="application\/json" id="recording-in-order">([^<]*)</
-        .exec(html)[1]);
+    const recording = JSON.parse(
+        /<script type="application\/json" id="recording-in-order">([^<]*)</.exec(html)[1],
+    );
     // linkwalk closes its standard output, and with it this descriptor.
     const nothing = openSync("/dev/null", "w");
-    const shim = new WASI({ version: "preview1", args: ["linkwalk"], env: {}, stdout: nothing,
-        returnOnExit: true });
+    const shim = new WASI({
+        version: "preview1",
+        args: ["linkwalk"],
+        env: {},
+        stdout: nothing,
+        returnOnExit: true,
+    });
     const bases = {};
-    const env = new Proxy({}, { get: (_, name) => (...values) => {
-        if (name === "frame") bases[recording.functions[values[0]].name] = values[1];
-        return values.at(-1);
-    } });
-    const { instance } = await WebAssembly.instantiate(Buffer.from(recording.module, "base64"),
-        { wasi_snapshot_preview1: shim.wasiImport, env });
-    compare(problems, "the recorded build's exit status under Node's WASI", shim.start(instance),
-        0);
+    const env = new Proxy(
+        {},
+        {
+            get:
+                (_, name) =>
+                (...values) => {
+                    if (name === "frame") bases[recording.functions[values[0]].name] = values[1];
+                    return values.at(-1);
+                },
+        },
+    );
+    const { instance } = await WebAssembly.instantiate(Buffer.from(recording.module, "base64"), {
+        wasi_snapshot_preview1: shim.wasiImport,
+        env,
+    });
+    compare(
+        problems,
+        "the recorded build's exit status under Node's WASI",
+        shim.start(instance),
+        0,
+    );
     const memory = new DataView(instance.exports.memory.buffer);
     const hex = (address) => `0x${address.toString(16)}`;
-    const link = (address) => (memory.getUint32(address, true) === 0 ? "empty"
-        : hex(memory.getUint32(address, true)));
+    const link = (address) =>
+        memory.getUint32(address, true) === 0 ? "empty" : hex(memory.getUint32(address, true));
     const main = recording.functions.find(({ name }) => name === "main");
     return {
-        nodes: addresses.map((address) => [address,
-            String(memory.getInt32(Number(address), true)), link(Number(address) + 4)]),
-        links: [...recording.statics.map(([name, address]) => `${name} = ${link(address)}`),
-            ...main.vars.map(([name, offset]) => `${name} = ${link(bases.main + offset)}`)],
+        nodes: addresses.map((address) => [
+            address,
+            String(memory.getInt32(Number(address), true)),
+            link(Number(address) + 4),
+        ]),
+        links: [
+            ...recording.statics.map(([name, address]) => `${name} = ${link(address)}`),
+            ...main.vars.map(([name, offset]) => `${name} = ${link(bases.main + offset)}`),
+        ],
     };
 }
 
@@ -136,18 +225,25 @@ const stepShown = () => {
     const text = (id) => document.getElementById(id).textContent;
     const slider = document.getElementById("step-slider");
     return {
-        step: Number(slider.value), last: Number(slider.max), text: text("step-text"),
+        step: Number(slider.value),
+        last: Number(slider.max),
+        text: text("step-text"),
         valueText: slider.getAttribute("aria-valuetext"),
         source: (/^Step \d+ of \d+: in \S+, (\S+) line (\d+):/.exec(text("step-text")) ?? [])
-            .slice(1).join(":"),
-        current: [...document.querySelectorAll("#step-code [aria-current=step]")].map((line) =>
-            `${line.value}: ${line.querySelector("code").textContent}`),
-        links: [...document.querySelectorAll("#step-frames li li code")].map((code) =>
-            code.textContent),
-        caption: text("step-caption"), ending: text("step-ending"),
+            .slice(1)
+            .join(":"),
+        current: [...document.querySelectorAll("#step-code [aria-current=step]")].map(
+            (line) => `${line.value}: ${line.querySelector("code").textContent}`,
+        ),
+        links: [...document.querySelectorAll("#step-frames li li code")].map(
+            (code) => code.textContent,
+        ),
+        caption: text("step-caption"),
+        ending: text("step-ending"),
         drawing: document.querySelector("#step-figure svg").outerHTML,
         rows: [...document.querySelectorAll("#node-table tbody tr")].map((row) =>
-            [...row.cells].map((cell) => cell.textContent)),
+            [...row.cells].map((cell) => cell.textContent),
+        ),
     };
 };
 
@@ -155,16 +251,22 @@ async function checkSteps(tab, test, problems) {
     if (test.choose) {
         await tab.click(test.choose);
     }
-    await tab.waitForFunction(() => /^Step 0 of [1-9]/.test(
-        document.getElementById("step-text").textContent), { timeout: 30000 });
+    await tab.waitForFunction(
+        () => /^Step 0 of [1-9]/.test(document.getElementById("step-text").textContent),
+        { timeout: 30000 },
+    );
     const byNext = [await tab.evaluate(stepShown)];
     while (byNext.at(-1).step < byNext[0].last && byNext.length <= byNext[0].last) {
         await tab.click("#step-next");
         byNext.push(await tab.evaluate(stepShown));
     }
     const last = byNext.at(-1);
-    compare(problems, "the steps Next goes through", byNext.map((view) => view.step).join(),
-        [...byNext.keys()].join());
+    compare(
+        problems,
+        "the steps Next goes through",
+        byNext.map((view) => view.step).join(),
+        [...byNext.keys()].join(),
+    );
     await tab.click("#step-next");
     compare(problems, "Next at the last step", (await tab.evaluate(stepShown)).step, last.step);
     // The slider moved to each step, from the last down to the first, in the page at once.
@@ -175,18 +277,24 @@ async function checkSteps(tab, test, problems) {
         return (${stepShown})();
     }).reverse()`);
     for (const [n, view] of byNext.entries()) {
-        compare(problems, `step ${n} by the slider`, JSON.stringify(bySlider[n]),
-            JSON.stringify(view));
+        compare(
+            problems,
+            `step ${n} by the slider`,
+            JSON.stringify(bySlider[n]),
+            JSON.stringify(view),
+        );
         if (!view.valueText.startsWith(`Step ${n} of ${last.step}: `)) {
             problems.push(`the slider's value text at step ${n} names no step: ${view.valueText}`);
         }
     }
-    for (const [what, focus, key, step] of [["Home on the slider", "#step-slider", "Home", 0],
+    for (const [what, focus, key, step] of [
+        ["Home on the slider", "#step-slider", "Home", 0],
         ["End on the slider", "#step-slider", "End", last.step],
         ["Enter on Back", "#step-back", "Enter", last.step - 1],
         ["Space on First", "#step-first", " ", 0],
         ["Enter on Last", "#step-last", "Enter", last.step],
-        ["Space on Next, back at the first step", "#step-next", " ", 1]]) {
+        ["Space on Next, back at the first step", "#step-next", " ", 1],
+    ]) {
         if (what.includes("back at the first")) {
             await tab.focus("#step-first");
             await tab.keyboard.press("Enter");
@@ -203,8 +311,10 @@ async function checkSteps(tab, test, problems) {
         const walk = (rules, asked) => {
             for (const rule of rules) {
                 if (rule instanceof CSSMediaRule) {
-                    walk(rule.cssRules, asked
-                        || /prefers-reduced-motion: *no-preference/.test(rule.conditionText));
+                    walk(
+                        rule.cssRules,
+                        asked || /prefers-reduced-motion: *no-preference/.test(rule.conditionText),
+                    );
                 } else if (!asked && /(^|[;{ ])(transition|animation)[a-z-]*:/.test(rule.cssText)) {
                     found.push(rule.cssText);
                 }
@@ -215,10 +325,16 @@ async function checkSteps(tab, test, problems) {
     });
     problems.push(...moving.map((rule) => `moves under prefers-reduced-motion: ${rule}`));
 
-    const rows = (view) => new Map(view.rows.map(([address, value, next, reachable]) =>
-        [value, { address, next, reachable }]));
-    const links = byNext.filter((view) => view.source.startsWith(variant)
-        && /\.next, at 0x/.test(view.text));
+    const rows = (view) =>
+        new Map(
+            view.rows.map(([address, value, next, reachable]) => [
+                value,
+                { address, next, reachable },
+            ]),
+        );
+    const links = byNext.filter(
+        (view) => view.source.startsWith(variant) && /\.next, at 0x/.test(view.text),
+    );
     // Every step that runs code names its line, and the code shows that line, marked.
     for (const view of byNext.filter(({ source }) => source)) {
         const line = view.source.split(":")[1];
@@ -228,72 +344,127 @@ async function checkSteps(tab, test, problems) {
     }
     if (test.order === "in-order") {
         // Each insertion: node.next = at.next, then at.next = &node, as two steps in a row.
-        const insertions = byNext.flatMap((view, n) => (view.source === stores.next
-            ? [[view, byNext[n + 1]]] : []));
+        const insertions = byNext.flatMap((view, n) =>
+            view.source === stores.next ? [[view, byNext[n + 1]]] : [],
+        );
         compare(problems, "insertions", insertions.length, 2);
         insertions.forEach(([first, second = {}], index) => {
-            const [value, after, at] = [["15", "20", "10"], ["25", "30", "20"]][index];
+            const [value, after, at] = [
+                ["15", "20", "10"],
+                ["25", "30", "20"],
+            ][index];
             const what = `inserting ${value}`;
             const where = "in insert_after, node_list\\.cpp line \\d+: ";
             compare(problems, `${what}, its second store's line`, second.source, stores.at);
-            if (!new RegExp(`^Step \\d+ of \\d+: ${where}${value}\\.next, at 0x[0-9a-f]+: empty → `
-                + `0x[0-9a-f]+ \\(node ${after}\\)\\.$`).test(first.text)) {
+            if (
+                !new RegExp(
+                    `^Step \\d+ of \\d+: ${where}${value}\\.next, at 0x[0-9a-f]+: empty → ` +
+                        `0x[0-9a-f]+ \\(node ${after}\\)\\.$`,
+                ).test(first.text)
+            ) {
                 problems.push(`${what}, its first store: ${first.text}`);
             }
-            if (!new RegExp(`^Step \\d+ of \\d+: ${where}${at}\\.next, at 0x[0-9a-f]+: 0x[0-9a-f]+ `
-                + `\\(node ${after}\\) → 0x[0-9a-f]+ \\(node ${value}\\)\\.$`)
-                .test(second.text)) {
+            if (
+                !new RegExp(
+                    `^Step \\d+ of \\d+: ${where}${at}\\.next, at 0x[0-9a-f]+: 0x[0-9a-f]+ ` +
+                        `\\(node ${after}\\) → 0x[0-9a-f]+ \\(node ${value}\\)\\.$`,
+                ).test(second.text)
+            ) {
                 problems.push(`${what}, its second store: ${second.text}`);
             }
-            compare(problems, `${what}: the steps between the two stores`, second.step - first.step,
-                1);
+            compare(
+                problems,
+                `${what}: the steps between the two stores`,
+                second.step - first.step,
+                1,
+            );
         });
         // The replay's last state is the recorded build's memory at the end of its own run.
-        const replayed = last.rows.map(([address, value, next]) =>
-            [address, value, next.split(" ")[0]]);
-        const memory = await memoryAtEnd(last.rows.map(([address]) => address), problems);
-        compare(problems, "the nodes after the last step against the recorded build's memory",
-            JSON.stringify(replayed), JSON.stringify(memory.nodes));
-        compare(problems, "the links after the last step against the recorded build's memory",
-            last.links.slice(0, memory.links.length).join(), memory.links.join());
-        compare(problems, "the nodes after the last step, each reachable",
-            last.rows.map((row) => row[3]).join(), "yes,yes,yes,yes,yes,yes");
+        const replayed = last.rows.map(([address, value, next]) => [
+            address,
+            value,
+            next.split(" ")[0],
+        ]);
+        const memory = await memoryAtEnd(
+            last.rows.map(([address]) => address),
+            problems,
+        );
+        compare(
+            problems,
+            "the nodes after the last step against the recorded build's memory",
+            JSON.stringify(replayed),
+            JSON.stringify(memory.nodes),
+        );
+        compare(
+            problems,
+            "the links after the last step against the recorded build's memory",
+            last.links.slice(0, memory.links.length).join(),
+            memory.links.join(),
+        );
+        compare(
+            problems,
+            "the nodes after the last step, each reachable",
+            last.rows.map((row) => row[3]).join(),
+            "yes,yes,yes,yes,yes,yes",
+        );
         compare(problems, "how the run ends", last.ending, "This run ends with exit status 0.");
         if (screenshot && insertions.length > 0) {
             await tab.setViewport({ width: 900, height: 600 });
-            await tab.$eval("#step-slider", (slider, value) => {
-                slider.value = String(value);
-                slider.dispatchEvent(new Event("input", { bubbles: true }));
-            }, insertions[0][0].step);
+            await tab.$eval(
+                "#step-slider",
+                (slider, value) => {
+                    slider.value = String(value);
+                    slider.dispatchEvent(new Event("input", { bubbles: true }));
+                },
+                insertions[0][0].step,
+            );
             const box = await tab.evaluate(() => {
                 const top = document.querySelector(".step-controls").getBoundingClientRect();
                 const end = document.getElementById("node-table").getBoundingClientRect();
-                return { x: 0, y: top.top + window.scrollY - 8, width: 900,
-                    height: end.bottom - top.top + 16 };
+                return {
+                    x: 0,
+                    y: top.top + window.scrollY - 8,
+                    width: 900,
+                    height: end.bottom - top.top + 16,
+                };
             });
-            await tab.screenshot({ path: screenshot.replace(/\.png$/, "-steps.png"), clip: box,
-                captureBeyondViewport: true });
+            await tab.screenshot({
+                path: screenshot.replace(/\.png$/, "-steps.png"),
+                clip: box,
+                captureBeyondViewport: true,
+            });
         }
     } else {
         // 15 is linked in and points at itself; 20, 30 and 40 are lost; the print never ends.
         const cycle = byNext.find((view) => {
             const nodes = rows(view);
-            return nodes.get("15")?.next === `${nodes.get("15")?.address} (node 15)`
-                && ["20", "30", "40"].every((value) => nodes.get(value)?.reachable === "no");
+            return (
+                nodes.get("15")?.next === `${nodes.get("15")?.address} (node 15)` &&
+                ["20", "30", "40"].every((value) => nodes.get(value)?.reachable === "no")
+            );
         });
         if (!cycle) problems.push("no step shows 15.next pointing at 15 and 20, 30, 40 lost");
         if (cycle && !/Lost: 20, 30, 40\./.test(cycle.caption)) {
             problems.push(`the drawing's name does not say which are lost: ${cycle.caption}`);
         }
-        compare(problems, "the sources of insert_after's stores", links.map((view) =>
-            view.source).join(), [...wrongStores, ...wrongStores].join());
-        if (!/: the print goes round the cycle: it wrote 10, 15, 25, 25, .*recording stops it/
-            .test(last.text)) {
-            problems.push(`the last step does not say the print went round and stopped: ${
-                last.text}`);
+        compare(
+            problems,
+            "the sources of insert_after's stores",
+            links.map((view) => view.source).join(),
+            [...wrongStores, ...wrongStores].join(),
+        );
+        if (
+            !/: the print goes round the cycle: it wrote 10, 15, 25, 25, .*recording stops it/.test(
+                last.text,
+            )
+        ) {
+            problems.push(
+                `the last step does not say the print went round and stopped: ${last.text}`,
+            );
         }
-        if (!/^This run never ends: .*the recording stopped it after \d+ fields/
-            .test(last.ending)) {
+        if (
+            !/^This run never ends: .*the recording stopped it after \d+ fields/.test(last.ending)
+        ) {
             problems.push(`the page does not say the recording stopped: ${last.ending}`);
         }
     }
@@ -305,31 +476,74 @@ async function checkSteps(tab, test, problems) {
 // allocation fails, and the run writes the lines and the report that the native program does.
 // A pattern of pieces.
 const said = (...pieces) => new RegExp(pieces.join(""));
-const firstLines = (count) => complete.split("\n").slice(0, count).map((line) => `${line}\n`)
-    .join("");
+const firstLines = (count) =>
+    complete
+        .split("\n")
+        .slice(0, count)
+        .map((line) => `${line}\n`)
+        .join("");
 const heapCases = (await readFile(join(dirname(golden), "cases"), "utf8"))
-    .split("\n").map((line) => said("^heap-exhausted-at-(\\d)\\s+failing@\\1\\s+-\\s+file",
-        "\\s+file\\s+(\\d+)\\s+(\\d+)\\s+heap$").exec(line)).filter(Boolean);
+    .split("\n")
+    .map((line) =>
+        said(
+            "^heap-exhausted-at-(\\d)\\s+failing@\\1\\s+-\\s+file",
+            "\\s+file\\s+(\\d+)\\s+(\\d+)\\s+heap$",
+        ).exec(line),
+    )
+    .filter(Boolean);
 const endings = [
-    { name: "?order=wrong: the print never ends", query: "?order=wrong", stdout: firstLines(7),
-        stderr: "", status: "none", nodes: 6, ending: /^This run never ends: .* after 12 fields/,
-        last: [said("in print_list, node_list\\.cpp line \\d+: the walk's link, node, is at ",
-            "0x[0-9a-f]+: node 25\\. Its value is field 12 "),
-        said(": the print goes round the cycle: it wrote 10, 15(, 25){10}\\. ",
-            "The recording stops it after 12 fields")] },
-    { name: "?stdout=full: the first write fails", query: "?stdout=full", stdout: "",
-        stderr: full.stderr, status: "1", nodes: 0, ending: /exit status 1, after a report/,
-        last: [said("^Step 1 of 3: in write_line, linkwalk\\.cpp line \\d+: ",
-            "the write to standard output fails"),
-        /: standard error: “raised WRITE_ERROR : standard output: No space left on device”/,
-        /: the program ends with exit status 1$/] },
-    ...heapCases.map(([, n, status, lines]) => ({ name: `?fail=${n}: allocation ${n} fails`,
-        query: `?fail=${n}`, stdout: firstLines(Number(lines)),
-        stderr: "\nraised STORAGE_ERROR : heap exhausted\n", status, nodes: Number(n) - 1,
+    {
+        name: "?order=wrong: the print never ends",
+        query: "?order=wrong",
+        stdout: firstLines(7),
+        stderr: "",
+        status: "none",
+        nodes: 6,
+        ending: /^This run never ends: .* after 12 fields/,
+        last: [
+            said(
+                "in print_list, node_list\\.cpp line \\d+: the walk's link, node, is at ",
+                "0x[0-9a-f]+: node 25\\. Its value is field 12 ",
+            ),
+            said(
+                ": the print goes round the cycle: it wrote 10, 15(, 25){10}\\. ",
+                "The recording stops it after 12 fields",
+            ),
+        ],
+    },
+    {
+        name: "?stdout=full: the first write fails",
+        query: "?stdout=full",
+        stdout: "",
+        stderr: full.stderr,
+        status: "1",
+        nodes: 0,
         ending: /exit status 1, after a report/,
-        last: [said("in heap_exhausted, linkwalk\\.cpp line \\d+: ",
-            "standard error: “raised STORAGE_ERROR : heap exhausted”"),
-        said(`: the program ends with exit status ${status}$`)] })),
+        last: [
+            said(
+                "^Step 1 of 3: in write_line, linkwalk\\.cpp line \\d+: ",
+                "the write to standard output fails",
+            ),
+            /: standard error: “raised WRITE_ERROR : standard output: No space left on device”/,
+            /: the program ends with exit status 1$/,
+        ],
+    },
+    ...heapCases.map(([, n, status, lines]) => ({
+        name: `?fail=${n}: allocation ${n} fails`,
+        query: `?fail=${n}`,
+        stdout: firstLines(Number(lines)),
+        stderr: "\nraised STORAGE_ERROR : heap exhausted\n",
+        status,
+        nodes: Number(n) - 1,
+        ending: /exit status 1, after a report/,
+        last: [
+            said(
+                "in heap_exhausted, linkwalk\\.cpp line \\d+: ",
+                "standard error: “raised STORAGE_ERROR : heap exhausted”",
+            ),
+            said(`: the program ends with exit status ${status}$`),
+        ],
+    })),
 ];
 
 async function checkEnding(tab, test, problems) {
@@ -337,8 +551,10 @@ async function checkEnding(tab, test, problems) {
     for (const what of ["stdout", "stderr", "status"]) {
         compare(problems, `the run section's ${what}`, run[what], test[what]);
     }
-    await tab.waitForFunction(() => /^Step 0 of [1-9]/.test(
-        document.getElementById("step-text").textContent), { timeout: 30000 });
+    await tab.waitForFunction(
+        () => /^Step 0 of [1-9]/.test(document.getElementById("step-text").textContent),
+        { timeout: 30000 },
+    );
     await tab.click("#step-last");
     const views = [await tab.evaluate(stepShown)];
     while (views.length < test.last.length) {
@@ -351,8 +567,10 @@ async function checkEnding(tab, test, problems) {
         }
     });
     compare(problems, "the nodes made by the last step", views.at(-1).rows.length, test.nodes);
-    if (!test.ending.test(views.at(-1).ending) || !run.message.startsWith(views.at(-1).ending)
-        && test.query !== "?stdout=full") {
+    if (
+        !test.ending.test(views.at(-1).ending) ||
+        (!run.message.startsWith(views.at(-1).ending) && test.query !== "?stdout=full")
+    ) {
         problems.push(`the endings said: ${views.at(-1).ending}; the run section: ${run.message}`);
     }
 }
@@ -366,8 +584,13 @@ async function withModule(folder, name) {
         throw new Error(`${page} has no module data block`);
     }
     const file = join(folder, `${name}.html`);
-    await writeFile(file, html.replace(block, (_, open, close) =>
-        `${open}${Buffer.from(modules[name]).toString("base64")}${close}`));
+    await writeFile(
+        file,
+        html.replace(
+            block,
+            (_, open, close) => `${open}${Buffer.from(modules[name]).toString("base64")}${close}`,
+        ),
+    );
     return file;
 }
 
@@ -375,7 +598,9 @@ async function withModule(folder, name) {
 const shown = () => {
     const text = (id) => document.getElementById(id).textContent;
     return {
-        stdout: text("stdout"), stderr: text("stderr"), status: text("status"),
+        stdout: text("stdout"),
+        stderr: text("stderr"),
+        status: text("status"),
         message: text("message"),
         drawn: [...document.querySelectorAll("#drawings figure")].map((figure) => {
             const picture = figure.querySelector("svg");
@@ -400,8 +625,13 @@ function compare(problems, what, actual, expected) {
 async function axeProblems(tab) {
     await tab.evaluate(axeSource);
     const violations = await tab.evaluate(async () =>
-        (await globalThis.axe.run(document)).violations.map((v) => `${v.id} (${v.impact}): ${
-            v.help}, at ${v.nodes.map((node) => node.target.join(" ")).join("; ")}`));
+        (await globalThis.axe.run(document)).violations.map(
+            (v) =>
+                `${v.id} (${v.impact}): ${
+                    v.help
+                }, at ${v.nodes.map((node) => node.target.join(" ")).join("; ")}`,
+        ),
+    );
     return violations.map((violation) => `axe-core: ${violation}`);
 }
 
@@ -422,18 +652,22 @@ async function check(browser, folder, test) {
     });
     tab.on("pageerror", (error) => problems.push(`an uncaught error: ${error.message ?? error}`));
     if (test.noWebAssembly) {
-        await tab.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
+        await tab.evaluateOnNewDocument(() => {
+            delete globalThis.WebAssembly;
+        });
     }
     await tab.goto(url, { waitUntil: "load" });
     await tab.waitForFunction(ended, { timeout: 30000 });
     if (test.order || test.last) {
         await (test.order ? checkSteps : checkEnding)(tab, test, problems);
-        problems.push(...await axeProblems(tab));
+        problems.push(...(await axeProblems(tab)));
         await tab.close();
         return problems;
     }
     if (test.control) {
-        await tab.evaluate(() => { document.getElementById("status").textContent = ""; });
+        await tab.evaluate(() => {
+            document.getElementById("status").textContent = "";
+        });
         await tab.click("#full");
         await tab.click("#controls button");
         await tab.waitForFunction(ended, { timeout: 30000 });
@@ -444,23 +678,32 @@ async function check(browser, folder, test) {
     compare(problems, "standard error", actual.stderr, expect.stderr);
     compare(problems, "exit status", actual.status, expect.status);
     if (expect.message && !expect.message.test(actual.message)) {
-        problems.push(`the page says ${JSON.stringify(actual.message)}, expected ${
-            expect.message}`);
+        problems.push(
+            `the page says ${JSON.stringify(actual.message)}, expected ${expect.message}`,
+        );
     }
     compare(problems, "drawings", actual.drawn.length, expect.drawn.length);
     expect.drawn.forEach(({ line, values }, index) => {
         const drawing = actual.drawn[index] ?? {};
         const what = `the drawing after line ${line}`;
-        compare(problems, `${what}, its values`, JSON.stringify(drawing.values),
-            JSON.stringify(values));
+        compare(
+            problems,
+            `${what}, its values`,
+            JSON.stringify(drawing.values),
+            JSON.stringify(values),
+        );
         compare(problems, `${what}, its nodes`, drawing.nodes, values.length);
         compare(problems, `${what}, its arrows`, drawing.arrows, values.length - 1);
-        compare(problems, `${what}, its text alternative`, drawing.label,
-            `The list printed by line ${line}, ${values.length} nodes: head, then `
-            + `${values.join(", then ")}, then the end of the list.`);
+        compare(
+            problems,
+            `${what}, its text alternative`,
+            drawing.label,
+            `The list printed by line ${line}, ${values.length} nodes: head, then ` +
+                `${values.join(", then ")}, then the end of the list.`,
+        );
     });
 
-    problems.push(...await axeProblems(tab));
+    problems.push(...(await axeProblems(tab)));
 
     if (screenshot && !test.module && !test.query && !test.control && !test.noWebAssembly) {
         await tab.setViewport({ width: 900, height: 600 });
@@ -472,14 +715,30 @@ async function check(browser, folder, test) {
 
 // Chromium as root needs no sandbox; with a network that refuses every connection, nothing of its
 // own may reach out: no component updates, no sync, no background requests.
-const options = browserName === "chrome"
-    ? { args: ["--no-sandbox", "--headless", "--disable-gpu", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync"] }
-    : { extraPrefsFirefox: { "network.captive-portal-service.enabled": false } };
+const options =
+    browserName === "chrome"
+        ? {
+              args: [
+                  "--no-sandbox",
+                  "--headless",
+                  "--disable-gpu",
+                  "--no-first-run",
+                  "--disable-background-networking",
+                  "--disable-component-update",
+                  "--disable-sync",
+              ],
+          }
+        : { extraPrefsFirefox: { "network.captive-portal-service.enabled": false } };
 const profile = await mkdtemp(join(tmpdir(), "linkwalk-page-"));
 // A loaded machine may start a browser slowly; a run itself takes milliseconds.
-const browser = await puppeteer.launch({ browser: browserName, executablePath: executable,
-    headless: true, timeout: 60000, userDataDir: join(profile, "profile"), ...options });
+const browser = await puppeteer.launch({
+    browser: browserName,
+    executablePath: executable,
+    headless: true,
+    timeout: 60000,
+    userDataDir: join(profile, "profile"),
+    ...options,
+});
 let failures = 0;
 try {
     console.log(`${browserName}: ${await browser.version()}, ${page}`);
@@ -497,6 +756,7 @@ try {
     await browser.close();
     await rm(profile, { recursive: true, force: true });
 }
-console.log(`${cases.length + stepCases.length + endings.length - failures} passed, ${
-    failures} failed`);
+console.log(
+    `${cases.length + stepCases.length + endings.length - failures} passed, ${failures} failed`,
+);
 process.exit(failures === 0 ? 0 : 1);
