@@ -10,8 +10,8 @@
 // (value at 0, next at 4, as node_list.hpp lays a Node out on wasm32) is a step, whatever code
 // made it. main keeps the head in a local, out of memory: it is the first node made.
 import { ConsoleStdout, WASI } from "@bjorn3/browser_wasi_shim";
-
-const $ = (id) => document.getElementById(id);
+import { $, draw, follow, fromBase64, lineWriter } from "./draw.js";
+import { stepAddress, stepFromAddress, handout, saveDrawing } from "./share.js";
 const FIELDS = { value: 0, next: 4 };
 // A print reads each node's value once: one that has read this many in a line goes round a cycle.
 const FIELD_LIMIT = 30;
@@ -26,7 +26,6 @@ function record({ module, sites }, stdin) {
     const nodes = new Map();
     const pending = new Map();
     let memory;
-    let line = "";
     let lines = 0;
     let read = [];
     const bytes = () => new Uint8Array(memory.buffer);
@@ -102,20 +101,13 @@ function record({ module, sites }, stdin) {
         load_val_f32: (id, value) => value,
         load_val_f64: (id, value) => value,
     };
-    const decoder = new TextDecoder();
-    const stdout = new ConsoleStdout((chunk) => {
-        line += decoder.decode(chunk, { stream: true });
-        let end;
-        while ((end = line.indexOf("\n")) >= 0) {
-            lines += 1;
-            steps.push({ kind: "line", number: lines, text: line.slice(0, end) });
-            line = line.slice(end + 1);
-            read = [];
-        }
-    });
+    const stdout = new ConsoleStdout(lineWriter((text) => {
+        lines += 1;
+        steps.push({ kind: "line", number: lines, text });
+        read = [];
+    }));
     const shim = new WASI(["linkwalk"], [], [stdin, stdout, new ConsoleStdout(() => {})]);
-    const binary = Uint8Array.from(atob(module), (c) => c.charCodeAt(0));
-    const instance = new WebAssembly.Instance(new WebAssembly.Module(binary),
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(fromBase64(module)),
         { wasi_snapshot_preview1: shim.wasiImport, env });
     memory = instance.exports.memory;
     let ended;
@@ -165,7 +157,8 @@ const nameOf = (state, base) => {
     return node?.named ? String(node.value) : `the new node at ${hex(base)}`;
 };
 const linkText = (state, next) => (next === 0 ? "empty"
-    : `${hex(next)}${state.nodes.has(next) ? ` (node ${nameOf(state, next)})` : ""}`);
+    : `${hex(next)}${!state.nodes.has(next) ? "" : state.nodes.get(next).named
+        ? ` (node ${nameOf(state, next)})` : " (the new node)"}`);
 
 // A step in words.
 function describe(steps, n) {
@@ -198,85 +191,20 @@ function describe(steps, n) {
     return text;
 }
 
-const SVG = "http://www.w3.org/2000/svg";
-function svg(name, attributes, text) {
-    const element = document.createElementNS(SVG, name);
-    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, String(value));
-    if (text !== undefined) element.textContent = text;
-    return element;
-}
-
-// The drawing of a state: the nodes the head reaches in a row, in order; the others apart, below,
-// marked "not linked yet" or "lost"; each next an arrow, the changed field marked "changed".
-function draw(state, step, captionId) {
-    const box = { value: 56, link: 22, height: 34, gap: 42 };
-    const pitch = box.value + box.link + box.gap;
-    const rows = [[...state.reached], [...state.nodes.keys()].filter((b) => !state.reached.has(b))];
-    const top = [44, 150];
-    const left = 56;
-    const width = left + Math.max(1, ...rows.map((row) => row.length)) * pitch;
-    const picture = svg("svg", { viewBox: `0 0 ${width} 236`, width, height: 236, role: "img",
-        "aria-labelledby": captionId, class: "list steps" });
-    const defs = svg("defs", {});
-    const marker = svg("marker", { id: "arrowhead", viewBox: "0 0 8 8", refX: 8, refY: 4,
-        markerWidth: 5, markerHeight: 5, orient: "auto-start-reverse" });
-    marker.append(svg("path", { d: "M0,0 L8,4 L0,8 z" }));
-    defs.append(marker);
-    picture.append(defs);
-    const place = new Map();
-    rows.forEach((row, r) => row.forEach((base, i) => place.set(base, { x: left + i * pitch,
-        y: top[r] })));
-    if (state.head !== undefined) {
-        const first = place.get(state.head);
-        const middle = first.y + box.height / 2;
-        picture.append(svg("text", { x: 4, y: middle + 5, class: "head" }, "head"));
-        picture.append(svg("path", { d: `M44,${middle} L${first.x},${middle}`, class: "link",
-            "marker-end": "url(#arrowhead)" }));
-    }
-    for (const [base, { x, y }] of place) {
-        const node = state.nodes.get(base);
-        const changed = step?.kind === "store" && step.node === base ? step.field : "";
-        const group = svg("g", { class: "node" });
-        group.append(svg("rect", { x, y, width: box.value, height: box.height,
-            class: changed === "value" ? "changed" : "" }));
-        group.append(svg("rect", { x: x + box.value, y, width: box.link, height: box.height,
-            class: changed === "next" ? "changed" : "" }));
-        group.append(svg("text", { x: x + box.value / 2, y: y + 22, class: "value" },
-            String(node.value)));
-        // Under the node, in words: its address, what changed, and why it stands apart.
-        group.append(svg("text", { x, y: y - 6, class: "note" }, hex(base)));
-        const notes = [];
-        if (changed) notes.push(`${changed} changed`);
+// The state as draw() takes it: the nodes the head reaches in a row, in order; the others apart,
+// marked "not linked yet" or "lost"; the changed field marked "changed"; the head a variable.
+function list(state, step) {
+    const changed = step?.kind === "store" ? { id: step.node, field: step.field } : null;
+    const nodes = [...state.nodes].map(([base, node]) => {
+        const notes = changed?.id === base ? [`${changed.field} changed`] : [];
         if (!state.reached.has(base)) {
             notes.push(state.everReached.has(base) ? "lost" : "not linked yet");
         }
-        notes.forEach((note, index) => group.append(svg("text", { x, y: y + box.height + 14
-            + 14 * index, class: note.endsWith("changed") ? "changed" : "note" }, note)));
-        const from = { x: x + box.value + box.link / 2, y: y + box.height / 2 };
-        if (node.next === 0) {
-            group.append(svg("line", { x1: x + box.value + 3, y1: y + box.height - 3,
-                x2: x + box.value + box.link - 3, y2: y + 3, class: "end" }));
-        } else if (place.has(node.next)) {
-            const to = place.get(node.next);
-            let d;
-            if (node.next === base) {
-                // Out to the right and back over the node, into its top, clear of its address.
-                d = `M${from.x},${from.y} C${x + 120},${from.y} ${x + 100},${y - 34} ${x + 58},${
-                    y - 1}`;
-            } else if (to.y === y && to.x > x && to.x - x === pitch) {
-                d = `M${from.x},${from.y} L${to.x},${to.y + box.height / 2}`;
-            } else {
-                const bend = to.y === y ? y - 40 : (y + to.y + box.height) / 2;
-                d = `M${from.x},${from.y} Q${(from.x + to.x) / 2},${bend} ${to.x + 10},${
-                    to.y + (to.y > y ? 0 : box.height)}`;
-            }
-            group.append(svg("circle", { cx: from.x, cy: from.y, r: 3 }));
-            group.append(svg("path", { d, class: changed === "next" ? "link changed" : "link",
-                "marker-end": "url(#arrowhead)" }));
-        }
-        picture.append(group);
-    }
-    return picture;
+        return { id: base, value: node.value, next: node.next === 0 ? null : node.next,
+            label: hex(base), notes };
+    });
+    return { nodes, row: [...state.reached], pointers: [{ name: "head", to: state.head ?? null }],
+        changed };
 }
 
 // Everything the drawing shows, in words: the head, each row, the change.
@@ -324,34 +252,40 @@ function table(state, step) {
     });
 }
 
-// The controls, the status, the drawing and the table, for the order chosen.
+// The controls, the status, the drawing and the table, for the order chosen; the step and the
+// order in the page's address; the step saved, and every step in the handout that is printed.
 export function startSteps(recordings, stdin) {
     const slider = $("step-slider");
     const made = {};
     let steps = [];
     let ended = {};
+    let order = "";
     let shown = 0;
+    const words = (n) => `Step ${n} of ${steps.length}: ${describe(steps, n)}.`;
     function show(n) {
         shown = Math.max(0, Math.min(steps.length, n));
         const step = steps[shown - 1];
         const state = replay(steps, shown);
-        const words = `Step ${shown} of ${steps.length}: ${describe(steps, shown)}.`;
         slider.value = String(shown);
-        slider.setAttribute("aria-valuetext", words);
-        $("step-text").textContent = words;
+        slider.setAttribute("aria-valuetext", words(shown));
+        $("step-text").textContent = words(shown);
         $("step-source").textContent = step?.site || "none";
         const figure = $("step-figure");
         const text = document.createElement("figcaption");
         text.id = "step-caption";
         text.textContent = caption(state, step);
-        figure.replaceChildren(draw(state, step, text.id), text);
+        const before = figure.querySelector("svg");
+        figure.replaceChildren(draw(list(state, step)), text);
+        follow(before, figure.querySelector("svg"));
         $("node-table").tBodies[0].replaceChildren(...table(state, step));
         for (const [id, disabled] of [["step-first", shown === 0], ["step-back", shown === 0],
             ["step-next", shown === steps.length], ["step-last", shown === steps.length]]) {
             $(id).setAttribute("aria-disabled", String(disabled));
         }
+        history.replaceState(history.state, "", stepAddress(order === "wrong-order", shown));
     }
-    function choose(order) {
+    function choose(chosen, n) {
+        order = chosen;
         try {
             made[order] ??= record(recordings[order], stdin());
         } catch (error) {
@@ -366,18 +300,28 @@ export function startSteps(recordings, stdin) {
                 ? `This run never ends: the recording stopped after ${ended.stopped} fields of the `
                     + "print that goes round the cycle."
                 : `This run ends with exit status ${ended.status}.`;
-        show(0);
+        handout($("handout"), order === "wrong-order", steps.length + 1, (k) => ({
+            list: list(replay(steps, k), steps[k - 1]), words: words(k),
+            source: steps[k - 1]?.site,
+        }));
+        show(n);
     }
     $("step-first").addEventListener("click", () => show(0));
     $("step-back").addEventListener("click", () => show(shown - 1));
     $("step-next").addEventListener("click", () => show(shown + 1));
     $("step-last").addEventListener("click", () => show(steps.length));
     slider.addEventListener("input", () => show(Number(slider.value)));
+    $("step-save").addEventListener("click", () => saveDrawing($("step-figure")
+        .querySelector("svg"), `linkwalk-${order}-step-${shown}.svg`,
+    `linkwalk, ${order === "wrong-order" ? "the other order" : "the program's order"}: step ${
+        shown} of ${steps.length}`, `${words(shown)} ${$("step-caption").textContent}`));
+    $("step-print").addEventListener("click", () => print());
+    addEventListener("hashchange", () => show(stepFromAddress() ?? shown));
     const wrong = $("order-wrong");
     wrong.checked = new URLSearchParams(location.search).get("order") === "wrong";
     $("order-in").checked = !wrong.checked;
     for (const radio of document.getElementsByName("order")) {
-        radio.addEventListener("change", () => choose(radio.value));
+        radio.addEventListener("change", () => choose(radio.value, shown));
     }
-    choose(wrong.checked ? "wrong-order" : "in-order");
+    choose(wrong.checked ? "wrong-order" : "in-order", stepFromAddress() ?? 0);
 }

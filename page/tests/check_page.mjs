@@ -293,8 +293,7 @@ const shown = () => {
                 values: [...picture.querySelectorAll("text.value")].map((text) => text.textContent),
                 nodes: picture.querySelectorAll("g.node").length,
                 arrows: picture.querySelectorAll("g.node g.arrow").length,
-                label: document.getElementById(picture.getAttribute("aria-labelledby"))
-                    ?.textContent,
+                label: figure.querySelector("figcaption")?.textContent,
             };
         }),
     };
