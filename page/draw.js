@@ -44,9 +44,8 @@ export function lineWriter(onLine, onText = () => {}) {
 const BOX = { value: 56, link: 22, height: 34, gap: 42 };
 const PITCH = BOX.value + BOX.link + BOX.gap;
 const LEFT = 12;
-// Room above a row for the variables' names and their arrows, and under it for two notes.
+// Room above a row for the variables' names and their arrows.
 const ABOVE = 40;
-const BELOW = 48;
 
 // An arrow along a path: the line, then a head in the direction it ends in, from (cx, cy); a
 // link's class is "arrow", a variable's "pointer".
@@ -82,6 +81,9 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
     const byId = new Map(nodes.map((node) => [node.id, node]));
     const place = places(nodes, row);
     const levels = nodes.some((node) => place.get(node.id).level === 1) ? 2 : 1;
+    const words = (node) => [node.label, ...(node.notes ?? [])].filter(Boolean);
+    // Room under a row for the most words under a node.
+    const below = 10 + 15 * Math.max(0, ...nodes.map((node) => words(node).length));
     const loose = pointers.filter((pointer) => !byId.has(pointer.to));
     // Variables that point at no node stand at the left, each with an empty link.
     const margin = loose.length > 0 ? 8 + Math.max(...loose.map((p) => p.name.length)) * 9 + 30
@@ -89,11 +91,11 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
     const at = (id) => {
         const { column, level } = place.get(id);
         return { x: LEFT + margin + column * PITCH, y: ABOVE + level * (ABOVE + BOX.height
-            + BELOW) };
+            + below) };
     };
     const columns = Math.max(0, ...[...place.values()].map(({ column }) => column + 1));
     const width = Math.max(LEFT + margin + columns * PITCH - BOX.gap + LEFT, 120);
-    const height = levels * (ABOVE + BOX.height + BELOW);
+    const height = levels * (ABOVE + BOX.height + below);
     const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height,
         class: "list", "aria-hidden": "true" });
     loose.forEach(({ name }, index) => {
@@ -123,8 +125,7 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
             group.append(arrow(`M14,${-ABOVE + 18} L14,0`, [14, -ABOVE + 18], [14, 0],
                 "pointer"));
         }
-        const words = [node.label, ...(node.notes ?? [])].filter(Boolean);
-        words.forEach((text, index) => group.append(svg("text", { x: 0,
+        words(node).forEach((text, index) => group.append(svg("text", { x: 0,
             y: BOX.height + 15 + 15 * index, class: text.endsWith("changed") ? "note changed"
                 : "note" }, text)));
         group.append(link(node, { x, y }, byId.has(node.next) ? at(node.next) : null,

@@ -15,12 +15,14 @@
 //   SCREENSHOT    where to save a picture of the page after a complete run; beside it, -steps
 //                 before .png, one of the step-through in the middle of inserting 15
 // Puppeteer never downloads a browser here: it runs the one it is given.
+import { execFile } from "node:child_process";
 import { openSync } from "node:fs";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
+import { promisify } from "node:util";
 
 const [nodeModules, browserName, executable, page, golden, screenshot] = process.argv.slice(2);
 if (!golden || !["chrome", "firefox"].includes(browserName)) {
@@ -32,6 +34,7 @@ const require = createRequire(join(resolve(nodeModules), "/"));
 const puppeteer = require("puppeteer-core");
 const axeSource = await readFile(require.resolve("axe-core/axe.min.js"), "utf8");
 const complete = await readFile(golden, "utf8");
+const run = promisify(execFile);
 
 // Modules that fail, put in the page in place of linkwalk's: each is a whole WebAssembly module,
 // its bytes written out. One that traps: (memory (export "memory") 1) (func (export "_start")
@@ -330,13 +333,24 @@ async function check(browser, folder, test) {
         }
     });
     tab.on("pageerror", (error) => problems.push(`an uncaught error: ${error.message ?? error}`));
+    if (test.scheme && browserName === "chrome") {
+        // Through the protocol: puppeteer's own call knows no forced colours.
+        await (await tab.createCDPSession()).send("Emulation.setEmulatedMedia", {
+            features: Object.entries(schemes[test.scheme]).filter(([name]) => name !== "firefox")
+                .map(([name, value]) => ({ name, value })) });
+    }
     if (test.noWebAssembly) {
         await tab.evaluateOnNewDocument(() => { delete globalThis.WebAssembly; });
     }
     await tab.goto(url, { waitUntil: "load" });
     await tab.waitForFunction(ended, { timeout: 30000 });
-    if (test.order) {
+    if (test.address || test.takeaway || test.scheme) {
+        await (test.address ? checkAddress : test.takeaway ? checkTakeaway : checkScreen)(tab,
+            test, problems, folder);
+    } else if (test.order) {
         await checkSteps(tab, test, problems);
+        }
+    if (test.order || test.takeaway || test.scheme) {
         problems.push(...await axeProblems(tab));
         await tab.close();
         return problems;
@@ -379,6 +393,172 @@ async function check(browser, folder, test) {
     return problems;
 }
 
+// The addresses of steps: the step and the order each opens, then where Next and the other order
+// take it: one step on, the page's query kept, and no entry added to the history.
+const addressCases = [
+    { address: "#step=20", order: "in-order", step: 20 },
+    { address: "?order=wrong#step=20", order: "wrong-order", step: 20 },
+    { address: "?stdout=full#step=3", order: "in-order", step: 3 },
+    { address: "#step=99999", order: "in-order", step: "last" },
+    { address: "#step-19", order: "in-order", step: 0 },
+    { address: "?order=wrong", order: "wrong-order", step: 0 },
+].map((test) => ({ name: `the address ${test.address}`, query: test.address, ...test }));
+const opened = () => ({ step: Number(document.getElementById("step-slider").value),
+    last: Number(document.getElementById("step-slider").max),
+    order: document.querySelector("input[name=order]:checked").value,
+    search: location.search, hash: location.hash, history: history.length,
+    text: document.getElementById("step-text").textContent });
+
+async function checkAddress(tab, test, problems) {
+    const first = await tab.evaluate(opened);
+    const step = test.step === "last" ? first.last : test.step;
+    compare(problems, "the step opened", first.step, step);
+    compare(problems, "the order opened", first.order, test.order);
+    compare(problems, "the step's words", first.text.startsWith(`Step ${step} of `), true);
+    await tab.click("#step-next");
+    const next = await tab.evaluate(opened);
+    const query = test.address.split("#")[0];
+    compare(problems, "the address after Next", next.search + next.hash,
+        `${query}#step=${Math.min(step + 1, first.last)}`);
+    compare(problems, "the history's length after Next", next.history, first.history);
+    await tab.click(test.order === "in-order" ? "#order-wrong" : "#order-in");
+    const other = await tab.evaluate(opened);
+    compare(problems, "the step kept in the other order", other.step,
+        Math.min(next.step, other.last));
+    const params = new URLSearchParams(query);
+    if (test.order === "in-order") {
+        params.set("order", "wrong");
+    } else {
+        params.delete("order");
+    }
+    compare(problems, "the address in the other order", other.search + other.hash,
+        `${params.size > 0 ? "?" : ""}${params}#step=${other.step}`);
+}
+
+// Step 20 saved, which must look alone as it does on the page, and the handout printed: every
+// step in order, several to a page, and nothing of the controls; #step-print asks to print.
+const takeawayCases = [{ name: "step 20 saved as SVG and every step printed", query: "#step=20",
+    takeaway: true }];
+const hooks = () => {
+    globalThis.taken = { blobs: [], files: [], printed: 0 };
+    const create = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+        globalThis.taken.blobs.push(blob);
+        return create.call(URL, blob);
+    };
+    HTMLAnchorElement.prototype.click = function click() {
+        globalThis.taken.files.push(this.download);
+    };
+    globalThis.print = () => { globalThis.taken.printed += 1; };
+};
+
+// How many pixels of one picture (PNG, base64) match none within a pixel of them in the other
+// (a drawing may stand half a pixel off on a page), in a blank tab; -1 if their sizes differ.
+async function differing(tab, one, two) {
+    return tab.evaluate(async (pictures) => {
+        const data = await Promise.all(pictures.map(async (base64) => {
+            const image = new Image();
+            image.src = `data:image/png;base64,${base64}`;
+            await image.decode();
+            const canvas = document.createElement("canvas");
+            [canvas.width, canvas.height] = [image.width, image.height];
+            const context = canvas.getContext("2d");
+            context.drawImage(image, 0, 0);
+            return context.getImageData(0, 0, image.width, image.height);
+        }));
+        if (data[0].width !== data[1].width || data[0].height !== data[1].height) return -1;
+        const [{ width, height, data: one }, { data: two }] = data;
+        const near = (i, j) => [0, 1, 2].every((c) => Math.abs(one[i + c] - two[j + c]) <= 40);
+        let count = 0;
+        for (let y = 0; y < height; y += 1) {
+            for (let x = 0; x < width; x += 1) {
+                const i = 4 * (y * width + x);
+                let found = false;
+                for (let dy = -1; dy <= 1 && !found; dy += 1) {
+                    for (let dx = -1; dx <= 1 && !found; dx += 1) {
+                        const [u, v] = [x + dx, y + dy];
+                        found = u >= 0 && v >= 0 && u < width && v < height
+                            && near(i, 4 * (v * width + u));
+                    }
+                }
+                count += found ? 0 : 1;
+            }
+        }
+        return count;
+    }, [one, two]);
+}
+
+async function checkTakeaway(tab, test, problems, folder) {
+    const browser = tab.browser();
+    await tab.setViewport({ width: 1100, height: 800 });
+    await tab.evaluate(hooks);
+    await tab.click("#step-save");
+    const saved = await tab.evaluate(async () => ({ files: globalThis.taken.files,
+        text: await globalThis.taken.blobs[0]?.text(),
+        words: document.getElementById("step-text").textContent }));
+    compare(problems, "the saved file's name", saved.files.join(), "linkwalk-in-order-step-20.svg");
+    const text = saved.text ?? "";
+    for (const [what, pattern] of [["a title", /<title>linkwalk, the program's order: step 20 of/],
+        ["a description", new RegExp(`<desc>${saved.words.replace(/[().]/g, "\\$&")} The head`)],
+        ["its style", /<style>svg\.list\{--ink:#[0-9a-f]+;/], ["values as text", />15<\/text>/]]) {
+        if (!pattern.test(text)) problems.push(`the saved SVG has no ${what}: ${text}`);
+    }
+    const file = join(folder, "step.svg");
+    await writeFile(file, text);
+    const picture = await tab.$("#step-figure svg");
+    const onPage = await picture.screenshot({ encoding: "base64" });
+    const { width, height } = await picture.boundingBox();
+    const alone = await browser.newPage();
+    await alone.setViewport({ width: 1100, height: 800 });
+    await alone.goto(pathToFileURL(file).href, { waitUntil: "load" });
+    const shot = await alone.screenshot({ encoding: "base64",
+        clip: { x: 0, y: 0, width, height } });
+    await alone.goto("about:blank");
+    const different = await differing(alone, onPage, shot);
+    await alone.close();
+    if (different !== 0) {
+        problems.push(`the saved SVG alone differs from the page's drawing in ${different} pixels`);
+    }
+
+    await tab.click("#step-print");
+    compare(problems, "print dialogs asked for by #step-print", await tab.evaluate(() =>
+        globalThis.taken.printed), 1);
+    const last = await tab.evaluate(() => Number(document.getElementById("step-slider").max));
+    const pdf = join(folder, "handout.pdf");
+    await writeFile(pdf, await tab.pdf({ format: "A4", margin: { top: "1cm", bottom: "1cm",
+        left: "1cm", right: "1cm" } }));
+    const { stdout: printed } = await run("pdftotext", ["-layout", pdf, "-"]);
+    const pages = printed.split("\f").filter((sheet) => sheet.trim() !== "");
+    const order = [...printed.matchAll(/Step (\d+) of (\d+):/g)].map((m) => `${m[1]}/${m[2]}`);
+    compare(problems, "the handout's steps", order.join(),
+        Array.from({ length: last + 1 }, (_, k) => `${k}/${last}`).join());
+    if (pages.length * 3 > last + 1) {
+        problems.push(`the handout takes ${pages.length} pages for ${last + 1} steps`);
+    }
+    for (const control of ["Save this step", "Standard output", "Run", "Next"]) {
+        if (printed.includes(control)) problems.push(`the handout shows the controls: ${control}`);
+    }
+}
+
+// Every screen: at each width, in each colour scheme, the page never scrolls sideways and
+// axe-core finds nothing; 320 px is 1280 px at 400 % zoom.
+const schemes = { light: {}, dark: { "prefers-color-scheme": "dark",
+    firefox: { "ui.systemUsesDarkTheme": 1 } },
+forced: { "forced-colors": "active", firefox: { "browser.display.document_color_use": 2 } } };
+const screenCases = Object.keys(schemes).flatMap((scheme) => [320, 375, 1100].map((width) =>
+    ({ name: `${width} px wide, ${scheme} colours`, query: "?order=wrong#step=20", scheme,
+        width })));
+
+async function checkScreen(tab, test, problems) {
+    await tab.setViewport({ width: test.width, height: 800 });
+    const matches = await tab.evaluate(() => [matchMedia("(prefers-color-scheme: dark)").matches,
+        matchMedia("(forced-colors: active)").matches]);
+    compare(problems, "the colour scheme", JSON.stringify(matches),
+        JSON.stringify([test.scheme === "dark", test.scheme === "forced"]));
+    const wide = await tab.evaluate(() => document.documentElement.scrollWidth);
+    if (wide > test.width) problems.push(`the page is ${wide} px wide, wider than the screen`);
+}
+
 // Chromium as root needs no sandbox; with a network that refuses every connection, nothing of its
 // own may reach out: no component updates, no sync, no background requests.
 const options = browserName === "chrome"
@@ -387,14 +567,23 @@ const options = browserName === "chrome"
     : { extraPrefsFirefox: { "network.captive-portal-service.enabled": false } };
 const profile = await mkdtemp(join(tmpdir(), "linkwalk-page-"));
 // A loaded machine may start a browser slowly; a run itself takes milliseconds.
-const browser = await puppeteer.launch({ browser: browserName, executablePath: executable,
-    headless: true, timeout: 60000, userDataDir: join(profile, "profile"), ...options });
+// Firefox takes a colour scheme from its preferences: a browser of its own for each.
+const launch = (prefs = {}, name = "profile") => puppeteer.launch({ browser: browserName,
+    executablePath: executable, headless: true, timeout: 60000, userDataDir: join(profile, name),
+    ...options, ...(prefs && browserName === "firefox"
+        ? { extraPrefsFirefox: { ...options.extraPrefsFirefox, ...prefs } } : {}) });
+const browser = await launch();
+const browsers = { light: browser };
+const all = [...cases, ...stepCases, ...addressCases, ...takeawayCases, ...screenCases];
 let failures = 0;
 try {
     console.log(`${browserName}: ${await browser.version()}, ${page}`);
-    for (const test of [...cases, ...stepCases]) {
+    for (const test of all) {
         const started = performance.now();
-        const problems = await check(browser, profile, test);
+        if (test.scheme && browserName === "firefox") {
+            browsers[test.scheme] ??= await launch(schemes[test.scheme].firefox, test.scheme);
+        }
+        const problems = await check(browsers[test.scheme] ?? browser, profile, test);
         const took = ((performance.now() - started) / 1000).toFixed(2);
         console.log(`${problems.length === 0 ? "ok  " : "FAIL"} ${test.name} (${took} s)`);
         for (const problem of problems) {
@@ -403,8 +592,8 @@ try {
         failures += problems.length === 0 ? 0 : 1;
     }
 } finally {
-    await browser.close();
+    await Promise.all(Object.values(browsers).map((open) => open.close()));
     await rm(profile, { recursive: true, force: true });
 }
-console.log(`${cases.length + stepCases.length - failures} passed, ${failures} failed`);
+console.log(`${all.length - failures} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
