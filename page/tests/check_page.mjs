@@ -501,7 +501,7 @@ async function checkTakeaway(tab, test, problems, folder) {
     for (const [what, pattern] of [["a title", /<title>linkwalk, the program's order: step 20 of/],
         ["a description", new RegExp(`<desc>${saved.words.replace(/[().]/g, "\\$&")} The head`)],
         ["its style", /<style>svg\.list\{--ink:#[0-9a-f]+;/], ["values as text", />15<\/text>/]]) {
-        if (!pattern.test(text)) problems.push(`the saved SVG has no ${what}: ${text}`);
+        if (!pattern.test(text)) problems.push(`the saved SVG lacks ${what}: ${text}`);
     }
     const file = join(folder, "step.svg");
     await writeFile(file, text);
