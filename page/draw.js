@@ -44,6 +44,7 @@ export function lineWriter(onLine, onText = () => {}) {
 const BOX = { value: 56, link: 22, height: 34, gap: 42 };
 const PITCH = BOX.value + BOX.link + BOX.gap;
 const LEFT = 12;
+const RIGHT = 46;
 // Room above a row for the variables' names and their arrows.
 const ABOVE = 40;
 
@@ -94,7 +95,8 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
             + below) };
     };
     const columns = Math.max(0, ...[...place.values()].map(({ column }) => column + 1));
-    const width = Math.max(LEFT + margin + columns * PITCH - BOX.gap + LEFT, 120);
+    // Room at the right for the last node's notes, or a link back into itself.
+    const width = Math.max(LEFT + margin + columns * PITCH - BOX.gap + RIGHT, 120);
     const height = levels * (ABOVE + BOX.height + below);
     const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height,
         class: "list", "aria-hidden": "true" });
@@ -161,9 +163,10 @@ function link(node, from, to, changed) {
         control = [sx, sy];
         d = `M${sx},${sy} L${end.join(",")}`;
     } else {
-        // Round the other nodes of its row, or across to the other row.
+        // Round the other nodes of its row into the top of its node, or across to the other row:
+        // into a node above by its bottom, clear of the address under its value.
         const up = ty === 0 ? -(ABOVE - 4) : ty > 0 ? (ty + BOX.height) / 2 : ty / 2;
-        end = [tx + 12, ty === 0 ? 0 : ty > 0 ? ty : ty + BOX.height];
+        end = [tx + (ty < 0 ? BOX.value + 4 : 30), ty === 0 ? 0 : ty > 0 ? ty : ty + BOX.height];
         control = [(sx + end[0]) / 2, ty === 0 ? up * 2 : up];
         d = `M${sx},${sy} Q${control.map(round).join(",")} ${end.join(",")}`;
     }

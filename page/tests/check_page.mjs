@@ -237,6 +237,9 @@ async function checkSteps(tab, test, problems) {
                 slider.value = String(value);
                 slider.dispatchEvent(new Event("input", { bubbles: true }));
             }, insertions[0][0].step);
+            // The picture is of where the nodes stand, not of their way there.
+            await tab.evaluate(() => Promise.all(document.getAnimations().map((motion) =>
+                motion.finished)));
             const box = await tab.evaluate(() => {
                 const top = document.querySelector(".step-controls").getBoundingClientRect();
                 const end = document.getElementById("node-table").getBoundingClientRect();
