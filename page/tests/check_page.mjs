@@ -348,8 +348,9 @@ async function check(browser, folder, test) {
     await tab.goto(url, { waitUntil: "load" });
     await tab.waitForFunction(ended, { timeout: 30000 });
     if (test.address || test.takeaway || test.scheme) {
-        await (test.address ? checkAddress : test.takeaway ? checkTakeaway : checkScreen)(tab,
-            test, problems, folder);
+        const checker = test.address ? checkAddress : test.takeaway ? checkTakeaway
+            : "moves" in test ? checkMotion : checkScreen;
+        await checker(tab, test, problems, folder);
     } else if (test.order) {
         await checkSteps(tab, test, problems);
         }
@@ -547,10 +548,21 @@ async function checkTakeaway(tab, test, problems, folder) {
 // axe-core finds nothing; 320 px is 1280 px at 400 % zoom.
 const schemes = { light: {}, dark: { "prefers-color-scheme": "dark",
     firefox: { "ui.systemUsesDarkTheme": 1 } },
-forced: { "forced-colors": "active", firefox: { "browser.display.document_color_use": 2 } } };
-const screenCases = Object.keys(schemes).flatMap((scheme) => [320, 375, 1100].map((width) =>
+forced: { "forced-colors": "active", firefox: { "browser.display.document_color_use": 2 } },
+reduced: { "prefers-reduced-motion": "reduce", firefox: { "ui.prefersReducedMotion": 1 } } };
+const screenCases = ["light", "dark", "forced"].flatMap((scheme) => [320, 375, 1100].map((width) =>
     ({ name: `${width} px wide, ${scheme} colours`, query: "?order=wrong#step=20", scheme,
         width })));
+
+// Next at step 19 links in 15: 20, 30 and 40 move on, seen moving unless reduced motion is asked.
+const motionCases = [{ scheme: "light", moves: true }, { scheme: "reduced", moves: false }].map(
+    (test) => ({ name: `Next at step 19, ${test.scheme} motion`, query: "#step=19", ...test }));
+
+async function checkMotion(tab, test, problems) {
+    await tab.click("#step-next");
+    const moving = await tab.evaluate(() => document.getAnimations().length);
+    compare(problems, "nodes seen moving", moving > 0, test.moves);
+}
 
 async function checkScreen(tab, test, problems) {
     await tab.setViewport({ width: test.width, height: 800 });
@@ -577,7 +589,8 @@ const launch = (prefs = {}, name = "profile") => puppeteer.launch({ browser: bro
         ? { extraPrefsFirefox: { ...options.extraPrefsFirefox, ...prefs } } : {}) });
 const browser = await launch();
 const browsers = { light: browser };
-const all = [...cases, ...stepCases, ...addressCases, ...takeawayCases, ...screenCases];
+const all = [...cases, ...stepCases, ...addressCases, ...takeawayCases, ...screenCases,
+    ...motionCases];
 let failures = 0;
 try {
     console.log(`${browserName}: ${await browser.version()}, ${page}`);
