@@ -6,12 +6,13 @@
 # page/package-lock.json pins them, into the build folder; --prefer-offline takes them from npm's
 # cache where it holds them, so a build needs no network once the cache does.
 #
-# The page's step-through replays two recordings of a run, each a copy of a module that calls the
-# page at every load and store, made by page/record.mjs with binaryen's wasm-opt: one of
-# linkwalk.wasm itself, its source lines read from the same build with -g added
-# (linkwalk-lines.wasm); one of a variant whose insert_after makes its two stores the other way
-# round (linkwalk-wrong-order.wasm, from page/insert_after_wrong_order.cpp), built for the page
-# alone: neither is installed.
+# The page's step-through replays recordings of a run, each a copy of a module that calls the
+# page at every load and store of the project's code and where a call sets its frame, made by
+# page/record.mjs with binaryen's wasm-opt: one of linkwalk as a debugger's build has it (-O0 -g,
+# with the test build's failing malloc), one of a variant whose insert_after makes its two stores
+# the other way round (page/insert_after_wrong_order.cpp). Neither is installed. A third, of
+# linkwalk.wasm itself, stays out of the page: build.mjs checks that the recorded build makes the
+# same node stores and writes the same lines.
 #
 # LINKWALK_PAGE: AUTO builds the page where npm and binaryen are found and says why not where one
 # is missing; ON needs them, and its browser tests too; OFF leaves it out. Its default is the
@@ -37,14 +38,15 @@ endif()
 find_program(LINKWALK_NPM npm DOC "npm, which installs what builds linkwalk.html")
 find_program(LINKWALK_WASM_OPT wasm-opt
     DOC "binaryen's wasm-opt, which makes the step-through's recordings")
-foreach(tool IN ITEMS objdump symbolizer)
+foreach(tool IN ITEMS objdump symbolizer dwarfdump)
     string(TOUPPER ${tool} name)
     find_program(LINKWALK_LLVM_${name} NAMES llvm-${tool}-14 llvm-${tool}
-        DOC "LLVM's llvm-${tool}, which the step-through's source lines are read with")
+        DOC "LLVM's llvm-${tool}, which the step-through's lines and variables are read with")
 endforeach()
 set(missing "")
 foreach(need IN ITEMS "NODE:Node.js:nodejs" "NPM:npm:npm" "WASM_OPT:binaryen's wasm-opt:binaryen"
-        "LLVM_OBJDUMP:llvm-objdump:llvm-14" "LLVM_SYMBOLIZER:llvm-symbolizer:llvm-14")
+        "LLVM_OBJDUMP:llvm-objdump:llvm-14" "LLVM_SYMBOLIZER:llvm-symbolizer:llvm-14"
+        "LLVM_DWARFDUMP:llvm-dwarfdump:llvm-14")
     string(REPLACE ":" ";" need ${need})
     list(GET need 0 variable)
     if(NOT LINKWALK_${variable})
@@ -86,30 +88,40 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
     COMMAND ${CMAKE_STRIP} -o ${PROJECT_BINARY_DIR}/linkwalk.page.wasm $<TARGET_FILE:linkwalk>
     DEPENDS linkwalk
     VERBATIM)
-# The two programs the step-through records, compiled as linkwalk is but with -g, for their lines.
-set(src ${PROJECT_SOURCE_DIR}/src)
-foreach(program IN ITEMS lines wrong-order)
-    set(target linkwalk_${program})
-    string(MAKE_C_IDENTIFIER ${target} target)
-    add_executable(${target} ${src}/linkwalk.cpp)
-    set_target_properties(${target} PROPERTIES OUTPUT_NAME linkwalk-${program})
-    target_include_directories(${target} PRIVATE ${src})
-    target_compile_features(${target} PRIVATE cxx_std_17)
-    target_compile_options(${target} PRIVATE -g)
-    target_link_libraries(${target} PRIVATE linkwalk_link)
+# The programs the step-through records, from the program's own target definitions: linkwalk
+# itself with -g, for its lines (linkwalk-lines.wasm, the same code); and, as a debugger's build
+# has them, with every variable in memory (-O0 -g) and the test build's failing malloc, the
+# program (linkwalk-recorded.wasm) and the variant whose insert_after stores the other way round
+# (linkwalk-wrong-order.wasm). DWARF 4 gives a static variable's address in place.
+set(debug -g -gdwarf-4)
+linkwalk_add_run(linkwalk_lines_list linkwalk_lines_run ${PROJECT_SOURCE_DIR}/src/node_list.cpp
+    ${debug})
+add_executable(linkwalk_lines)
+target_link_libraries(linkwalk_lines PRIVATE linkwalk_lines_run linkwalk_link)
+foreach(program IN ITEMS "recorded:src/node_list.cpp"
+        "wrong-order:page/insert_after_wrong_order.cpp")
+    string(REPLACE ":" ";" program ${program})
+    list(GET program 0 name)
+    list(GET program 1 list)
+    string(MAKE_C_IDENTIFIER linkwalk_${name} target)
+    linkwalk_add_run(${target}_list ${target}_run ${PROJECT_SOURCE_DIR}/${list} -O0 ${debug})
+    linkwalk_add_failing_malloc(${target} ${target}_run -O0 ${debug})
 endforeach()
-target_sources(linkwalk_lines PRIVATE ${src}/node_list.cpp)
-target_sources(linkwalk_wrong_order PRIVATE ${web}/insert_after_wrong_order.cpp)
-# Each recording: the module stripped, as the page holds linkwalk's, made into its recording copy.
+# Each recording: the module stripped, as the page holds it, made into its recording copy, with
+# the lines, functions and sources of the same build with -g. The released module's recording
+# is not put in the page: the page's build checks the recorded build against it.
 set(recordings "")
-foreach(recording IN ITEMS "in-order:linkwalk.page.wasm:linkwalk_lines"
+foreach(recording IN ITEMS "released:linkwalk.page.wasm:linkwalk_lines"
+        "in-order:linkwalk-recorded.page.wasm:linkwalk_recorded"
         "wrong-order:linkwalk-wrong-order.page.wasm:linkwalk_wrong_order")
     string(REPLACE ":" ";" recording ${recording})
     list(GET recording 0 name)
     list(GET recording 1 module)
     list(GET recording 2 lines)
+    string(REPLACE "_" "-" file ${lines})
+    set_target_properties(${lines} PROPERTIES OUTPUT_NAME ${file})
     set(module ${PROJECT_BINARY_DIR}/${module})
-    if(NOT name STREQUAL "in-order")
+    if(NOT name STREQUAL "released")
         add_custom_command(OUTPUT ${module}
             COMMAND ${CMAKE_STRIP} -o ${module} $<TARGET_FILE:${lines}>
             DEPENDS ${lines}
@@ -118,8 +130,8 @@ foreach(recording IN ITEMS "in-order:linkwalk.page.wasm:linkwalk_lines"
     set(json ${PROJECT_BINARY_DIR}/recording-${name}.json)
     add_custom_command(OUTPUT ${json}
         COMMAND ${LINKWALK_NODE} ${web}/record.mjs ${LINKWALK_WASM_OPT} ${LINKWALK_LLVM_OBJDUMP}
-            ${LINKWALK_LLVM_SYMBOLIZER} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${module}
-            $<TARGET_FILE:${lines}> ${json}
+            ${LINKWALK_LLVM_SYMBOLIZER} ${LINKWALK_LLVM_DWARFDUMP} ${PROJECT_SOURCE_DIR}
+            ${PROJECT_BINARY_DIR} ${module} $<TARGET_FILE:${lines}> ${json}
         DEPENDS ${module} ${lines} ${web}/record.mjs
         COMMENT "Recording copy ${name} of the page's step-through (wasm-opt --instrument-memory)"
         VERBATIM)

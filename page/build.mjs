@@ -1,15 +1,21 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
 // Builds linkwalk.html: page/linkwalk.html with the style, the script (bundled with its WASI layer
-// by esbuild), the module (base64) and the step-through's two recordings (page/record.mjs's JSON)
-// put in, and the hashes of the style and the script in its security policy. One file,
-// fetching nothing, the same bytes from the same inputs wherever and whenever it is built: no
-// time, no path and nothing of the build's machine goes in.
+// by esbuild), the module (base64), the step-through's two recordings (page/record.mjs's JSON)
+// and the source files they name put in, and the hashes of the style and the script in its
+// security policy. One file, fetching nothing, the same bytes from the same inputs wherever and
+// whenever it is built: no time, no path and nothing of the build's machine goes in.
 //
-// Usage: node page/build.mjs NODE-MODULES MODULE IN-ORDER WRONG-ORDER OUTPUT
+// The recordings are of builds other than the module (-O0 -g, with the test build's malloc): the
+// build runs the one of the program and the module's own recording, as the page runs them, and
+// stops unless the two make the same stores to their nodes, in the same order, and write the
+// same lines.
+//
+// Usage: node page/build.mjs NODE-MODULES MODULE RELEASED IN-ORDER WRONG-ORDER OUTPUT
 //   NODE-MODULES  the folder npm ci installed page/package-lock.json's packages into
 //   MODULE        linkwalk.wasm
-//   IN-ORDER      the recording of linkwalk.wasm
+//   RELEASED      the recording of linkwalk.wasm itself: checked against, not put in the page
+//   IN-ORDER      the recording of the program as recorded
 //   WRONG-ORDER   the recording of the variant whose insert_after stores the other way round
 //   OUTPUT        the page to write
 import { createHash } from "node:crypto";
@@ -18,9 +24,10 @@ import { readFile, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const [nodeModules, module, inOrder, wrongOrder, output] = process.argv.slice(2);
+const [nodeModules, module, released, inOrder, wrongOrder, output] = process.argv.slice(2);
 if (!output) {
-    console.error("usage: node build.mjs NODE-MODULES MODULE IN-ORDER WRONG-ORDER OUTPUT");
+    console.error("usage: node build.mjs NODE-MODULES MODULE RELEASED IN-ORDER WRONG-ORDER "
+        + "OUTPUT");
     process.exit(2);
 }
 const source = dirname(fileURLToPath(import.meta.url));
@@ -36,10 +43,60 @@ const script = (await esbuild.build({
 const style = (await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"),
     { loader: "css", minify: true, legalComments: "none", charset: "utf8" })).code.trim();
 // A recording is JSON in a data block: "<" written as an escape, so that no tag can begin in it.
-const recording = async (file) => JSON.stringify(JSON.parse(await readFile(file, "utf8")))
-    .replaceAll("<", "\\u003c");
-const recordings = { "recording-in-order": await recording(inOrder),
-    "recording-wrong-order": await recording(wrongOrder) };
+const block = (value) => JSON.stringify(value).replaceAll("<", "\\u003c");
+const read = async (file) => JSON.parse(await readFile(file, "utf8"));
+const runs = { released: await read(released), "in-order": await read(inOrder),
+    "wrong-order": await read(wrongOrder) };
+// The source files, once each: a file two recordings name must be the same text in both.
+const sources = {};
+for (const [order, { files, sources: texts }] of Object.entries(runs)) {
+    files.forEach((name, index) => {
+        if ((sources[name] ?? texts[index]) !== texts[index]) {
+            throw new Error(`the recording ${order} holds another ${name} than the others`);
+        }
+        sources[name] = texts[index];
+    });
+    delete runs[order].sources;
+}
+
+// The recorded build against the module: the step-through's own recorder, run here as the page
+// runs it, must see the same node stores (each node by the order it was made in) and lines.
+const recorder = (await esbuild.build({
+    entryPoints: [join(source, "steps.js")], absWorkingDir: source,
+    nodePaths: [resolve(nodeModules)], bundle: true, format: "esm", platform: "node",
+    write: false, logLevel: "warning",
+})).outputFiles[0].text;
+const { record } = await import(`data:text/javascript;base64,${
+    Buffer.from(recorder).toString("base64")}`);
+const story = (recording) => {
+    const { steps } = record(recording);
+    const made = [];
+    const nodeOf = (address) => (address === 0 ? "empty" : `node ${made.indexOf(address) + 1}`);
+    // make_node's two stores, which fill the node it has just made, are one entry: the
+    // optimiser may fill the two fields in either order.
+    const entries = [];
+    for (const step of steps) {
+        if (step.kind === "line") entries.push(`line “${step.text}”`);
+        if (step.kind !== "store") continue;
+        if (step.made) made.push(step.node);
+        const text = `${nodeOf(step.node)}.${step.field} = ${step.field === "next"
+            ? nodeOf(step.after) : step.after}`;
+        const last = entries.at(-1);
+        if (step.made) entries.push({ node: step.node, made: [text] });
+        else if (last?.node === step.node && last.made.length < 2) last.made.push(text);
+        else entries.push(text);
+    }
+    return entries.map((entry) => entry.made?.sort().join(", ") ?? entry);
+};
+const [expected, actual] = [story(runs.released), story(runs["in-order"])];
+const lines = expected.filter((entry) => entry.startsWith("line")).length;
+if (JSON.stringify(actual) !== JSON.stringify(expected) || lines !== 9) {
+    throw new Error(`the recorded build does not run as the module does: ${JSON.stringify(
+        actual)}, where the module's ${lines} lines and its stores are ${
+        JSON.stringify(expected)}`);
+}
+const recordings = { "recording-in-order": block(runs["in-order"]),
+    "recording-wrong-order": block(runs["wrong-order"]), sources: block(sources) };
 if (/<\/(script|style)/i.test(script + style + Object.values(recordings).join(""))) {
     throw new Error("the script, the style or a recording holds a closing tag, which would end it "
         + "early");

@@ -4,8 +4,9 @@
 // the handout alike, and the helpers the page's scripts share.
 //
 // draw({ nodes, row, pointers, changed }) draws:
-//   nodes     [{ id, value, next, label, notes }]: next is another node's id, or null for an
-//             empty link; label (such as the address) and notes (words) go under the node
+//   nodes     [{ id, value, next, label, notes }]: next is another node's id, null for an
+//             empty link, or undefined for one not set yet; label (such as the address) and
+//             notes (words) go under the node
 //   row       the ids of the nodes in the list's order, drawn in a row; the others go below it
 //   pointers  [{ name, to }]: variables, each an arrow from its name to a node, or to nothing
 //   changed   { id, field } of the field just stored ("value" or "next"), if one was
@@ -45,8 +46,6 @@ const BOX = { value: 56, link: 22, height: 34, gap: 42 };
 const PITCH = BOX.value + BOX.link + BOX.gap;
 const LEFT = 12;
 const RIGHT = 46;
-// Room above a row for the variables' names and their arrows.
-const ABOVE = 40;
 
 // An arrow along a path: the line, then a head in the direction it ends in, from (cx, cy); a
 // link's class is "arrow", a variable's "pointer".
@@ -80,6 +79,12 @@ function places(nodes, row) {
 
 export function draw({ nodes, row, pointers = [], changed = null }) {
     const byId = new Map(nodes.map((node) => [node.id, node]));
+    // Each node's variables, one a line above it, with room for the most any node has.
+    const named = new Map();
+    for (const { name, to } of pointers) {
+        if (byId.has(to)) named.set(to, [...(named.get(to) ?? []), name]);
+    }
+    const above = 26 + 15 * Math.max(1, ...[...named.values()].map((names) => names.length));
     const place = places(nodes, row);
     const levels = nodes.some((node) => place.get(node.id).level === 1) ? 2 : 1;
     const words = (node) => [node.label, ...(node.notes ?? [])].filter(Boolean);
@@ -91,26 +96,21 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
         : 0;
     const at = (id) => {
         const { column, level } = place.get(id);
-        return { x: LEFT + margin + column * PITCH, y: ABOVE + level * (ABOVE + BOX.height
+        return { x: LEFT + margin + column * PITCH, y: above + level * (above + BOX.height
             + below) };
     };
     const columns = Math.max(0, ...[...place.values()].map(({ column }) => column + 1));
     // Room at the right for the last node's notes, or a link back into itself.
     const width = Math.max(LEFT + margin + columns * PITCH - BOX.gap + RIGHT, 120);
-    const height = levels * (ABOVE + BOX.height + below);
+    const height = levels * (above + BOX.height + below);
     const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height,
         class: "list", "aria-hidden": "true" });
     loose.forEach(({ name }, index) => {
-        const y = ABOVE + index * 28;
+        const y = above + index * 28;
         picture.append(svg("text", { x: LEFT, y: y + 5, class: "name" }, name));
         picture.append(svg("line", { x1: margin - 14, y1: y + 9, x2: margin - 2, y2: y - 9,
             class: "end" }));
     });
-    // Each node's variables, stacked above it.
-    const named = new Map();
-    for (const { name, to } of pointers) {
-        if (byId.has(to)) named.set(to, [...(named.get(to) ?? []), name]);
-    }
     for (const node of nodes) {
         const { x, y } = at(node.id);
         const field = changed?.id === node.id ? changed.field : "";
@@ -123,15 +123,15 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
         group.append(svg("text", { x: BOX.value / 2, y: 22, class: "value" }, String(node.value)));
         const names = named.get(node.id);
         if (names) {
-            group.append(svg("text", { x: 14, y: -ABOVE + 13, class: "name" }, names.join(", ")));
-            group.append(arrow(`M14,${-ABOVE + 18} L14,0`, [14, -ABOVE + 18], [14, 0],
-                "pointer"));
+            names.forEach((name, index) => group.append(svg("text", { x: 4,
+                y: -22 - 15 * (names.length - 1 - index), class: "name" }, name)));
+            group.append(arrow("M14,-18 L14,0", [14, -18], [14, 0], "pointer"));
         }
         words(node).forEach((text, index) => group.append(svg("text", { x: 0,
             y: BOX.height + 15 + 15 * index, class: text.endsWith("changed") ? "note changed"
                 : "note" }, text)));
         group.append(link(node, { x, y }, byId.has(node.next) ? at(node.next) : null,
-            field === "next"));
+            field === "next", above));
         picture.append(group);
     }
     return picture;
@@ -139,13 +139,15 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
 
 // A node's link, drawn from within its group (its place the origin): an empty link is a slash
 // across its box; a link to a node, an arrow to it.
-function link(node, from, to, changed) {
+function link(node, from, to, changed, above) {
     const [sx, sy] = [BOX.value + BOX.link / 2, BOX.height / 2];
     if (!to) {
         const end = svg("g", { class: changed ? "changed" : "" });
         if (node.next === null) {
             end.append(svg("line", { x1: BOX.value + 3, y1: BOX.height - 3,
                 x2: BOX.value + BOX.link - 3, y2: 3, class: "end" }));
+        } else if (node.next === undefined) {
+            end.append(svg("text", { x: BOX.value + BOX.link / 2, y: 22, class: "value" }, "?"));
         }
         return end;
     }
@@ -165,7 +167,7 @@ function link(node, from, to, changed) {
     } else {
         // Round the other nodes of its row into the top of its node, or across to the other row:
         // into a node above by its bottom, clear of the address under its value.
-        const up = ty === 0 ? -(ABOVE - 4) : ty > 0 ? (ty + BOX.height) / 2 : ty / 2;
+        const up = ty === 0 ? -(above - 4) : ty > 0 ? (ty + BOX.height) / 2 : ty / 2;
         end = [tx + (ty < 0 ? BOX.value + 4 : 30), ty === 0 ? 0 : ty > 0 ? ty : ty + BOX.height];
         control = [(sx + end[0]) / 2, ty === 0 ? up * 2 : up];
         d = `M${sx},${sy} Q${control.map(round).join(",")} ${end.join(",")}`;

@@ -7,27 +7,9 @@
 // nothing. Standard output is a terminal (a character device), so linkwalk writes each line as
 // soon as it is complete; or, when the page is asked for a full device, every write to it fails
 // with WASI's ENOSPC, as a write to /dev/full fails on Linux.
-import { ConsoleStdout, Fd, WASI, wasi } from "@bjorn3/browser_wasi_shim";
+import { ConsoleStdout, WASI } from "@bjorn3/browser_wasi_shim";
 import { $, draw, fromBase64, lineWriter } from "./draw.js";
-import { startSteps } from "./steps.js";
-
-// A device with no space left: every write fails with ENOSPC and writes nothing.
-class FullDevice extends ConsoleStdout {
-    fd_write() {
-        return { ret: wasi.ERRNO_NOSPC, nwritten: 0 };
-    }
-}
-
-// Standard input: at its end from the start (linkwalk reads none).
-class EmptyInput extends Fd {
-    fd_fdstat_get() {
-        return { ret: 0, fdstat: new wasi.Fdstat(wasi.FILETYPE_CHARACTER_DEVICE, 0) };
-    }
-
-    fd_read() {
-        return { ret: 0, data: new Uint8Array(0) };
-    }
-}
+import { EmptyInput, FullDevice, endingOf, recorded, startSteps } from "./steps.js";
 
 // The values of a line that prints the list: one or more fields of 11 columns, each a number
 // right-aligned; or null for any other line.
@@ -127,19 +109,47 @@ async function run(stdoutFull) {
     }
 }
 
+// What the address asks for: standard output full, the other order of insert_after's stores,
+// or the N-th allocation failing.
+const query = new URLSearchParams(location.search);
+const fail = /^[1-6]$/.test(query.get("fail") ?? "") ? Number(query.get("fail")) : 0;
+const options = { full: query.get("stdout") === "full", fail };
+const wrong = query.get("order") === "wrong";
+const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
+    [order, JSON.parse($(`recording-${order}`).textContent)]));
+
+// A run that the module cannot make (the other order, a failing allocation) is the recorded
+// build's, as the step-through shows it, and the run section says so.
+function runRecorded() {
+    const screen = new Screen();
+    const run = recorded(recordings, wrong ? "wrong-order" : "in-order", options);
+    const encoder = new TextEncoder();
+    screen.output(encoder.encode(run.stdout));
+    screen.error(encoder.encode(run.stderr));
+    if (run.ended.status === undefined) {
+        screen.status.textContent = "none";
+    } else {
+        screen.status.textContent = String(run.ended.status);
+    }
+    screen.message.textContent = `${endingOf(run)} This is the run of the build the `
+        + `step-through records (${wrong ? "with insert_after's stores the other way round"
+            : `its allocation number ${fail} fails`}), not of the module.`;
+}
+
 const full = $("full");
-full.checked = new URLSearchParams(location.search).get("stdout") === "full";
+full.checked = options.full;
 $("controls").addEventListener("submit", (event) => {
     event.preventDefault();
     run(full.checked);
 });
-run(full.checked);
-
-// The step-through, recorded from its own copies of the module when it is shown.
-const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
-    [order, JSON.parse($(`recording-${order}`).textContent)]));
-if (typeof WebAssembly === "object") {
-    startSteps(recordings, () => new EmptyInput());
-} else {
+if (typeof WebAssembly !== "object") {
+    run(full.checked);
     $("step-text").textContent = "The step-through needs WebAssembly, which this browser lacks.";
+} else {
+    if (wrong || fail > 0) {
+        runRecorded();
+    } else {
+        run(full.checked);
+    }
+    startSteps(recordings, JSON.parse($("sources").textContent), { ...options, wrong });
 }

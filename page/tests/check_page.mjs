@@ -3,15 +3,16 @@
 // Opens linkwalk.html from disk in a real browser, headless, and checks what a reader sees in each
 // case below: standard output byte for byte, standard error, the exit status, the drawings of the
 // list, or the reason a run failed; then, in each order of insert_after's stores, the step-through
-// (steps.js). In every case the page may make no request but for itself, may write no error on
-// the console, and axe-core must find no accessibility violation.
+// (steps.js); then each ending the address asks for, in the run section and the step-through
+// alike. In every case the page may make no request but for itself, may write no error on the
+// console, and axe-core must find no accessibility violation.
 //
 // Usage: node page/tests/check_page.mjs NODE-MODULES BROWSER EXECUTABLE PAGE GOLDEN [SCREENSHOT]
 //   NODE-MODULES  the folder npm ci installed page/tests/package-lock.json's packages into
 //   BROWSER       chrome or firefox (Firefox is driven through WebDriver BiDi)
 //   EXECUTABLE    the browser to run, such as /usr/bin/chromium or /usr/bin/firefox-esr
 //   PAGE          linkwalk.html
-//   GOLDEN        tests/e2e/linkwalk.out
+//   GOLDEN        tests/e2e/linkwalk.out, beside tests/e2e/cases, whose heap cases ?fail=N follows
 //   SCREENSHOT    where to save a picture of the page after a complete run; beside it, -steps
 //                 before .png, one of the step-through in the middle of inserting 15
 // Puppeteer never downloads a browser here: it runs the one it is given.
@@ -20,7 +21,7 @@ import { openSync } from "node:fs";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { promisify } from "node:util";
 
@@ -97,27 +98,40 @@ const wrong = await readFile(fileURLToPath(new URL(`../${variant}`, import.meta.
 const wrongStores = [`${variant}:${lineOf(wrong, "at.next = &node;")}`,
     `${variant}:${lineOf(wrong, "node.next = at.next;")}`];
 
-// The nodes of linkwalk's own module (the page's data block) in its memory once it has run under
-// Node's WASI, read at the addresses given: value and next, as the step-through's table shows.
+// The recorded build (the page's recording of the program) run under Node's WASI, with calls
+// that pass their values through and keep each call's last frame base: what its memory holds at
+// the end, at the addresses given (value and next, as the step-through's table shows them), and
+// each static link and each link of main's frame, as its frames panel shows them.
 async function memoryAtEnd(addresses, problems) {
     process.removeAllListeners("warning");
     const { WASI } = await import("node:wasi");
     const html = await readFile(page, "utf8");
-    const block = /<script type="application\/wasm" id="module">([^<]*)<\/script>/.exec(html);
+    const recording = JSON.parse(/<script type="application\/json" id="recording-in-order">([^<]*)</
+        .exec(html)[1]);
     // linkwalk closes its standard output, and with it this descriptor.
     const nothing = openSync("/dev/null", "w");
     const shim = new WASI({ version: "preview1", args: ["linkwalk"], env: {}, stdout: nothing,
         returnOnExit: true });
-    const { instance } = await WebAssembly.instantiate(Buffer.from(block[1], "base64"),
-        { wasi_snapshot_preview1: shim.wasiImport });
-    compare(problems, "linkwalk's exit status under Node's WASI", shim.start(instance), 0);
+    const bases = {};
+    const env = new Proxy({}, { get: (_, name) => (...values) => {
+        if (name === "frame") bases[recording.functions[values[0]].name] = values[1];
+        return values.at(-1);
+    } });
+    const { instance } = await WebAssembly.instantiate(Buffer.from(recording.module, "base64"),
+        { wasi_snapshot_preview1: shim.wasiImport, env });
+    compare(problems, "the recorded build's exit status under Node's WASI", shim.start(instance),
+        0);
     const memory = new DataView(instance.exports.memory.buffer);
     const hex = (address) => `0x${address.toString(16)}`;
-    return addresses.map((address) => {
-        const next = memory.getUint32(Number(address) + 4, true);
-        return [address, String(memory.getInt32(Number(address), true)),
-            next === 0 ? "empty" : hex(next)];
-    });
+    const link = (address) => (memory.getUint32(address, true) === 0 ? "empty"
+        : hex(memory.getUint32(address, true)));
+    const main = recording.functions.find(({ name }) => name === "main");
+    return {
+        nodes: addresses.map((address) => [address,
+            String(memory.getInt32(Number(address), true)), link(Number(address) + 4)]),
+        links: [...recording.statics.map(([name, address]) => `${name} = ${link(address)}`),
+            ...main.vars.map(([name, offset]) => `${name} = ${link(bases.main + offset)}`)],
+    };
 }
 
 // What the step-through shows now.
@@ -126,7 +140,13 @@ const stepShown = () => {
     const slider = document.getElementById("step-slider");
     return {
         step: Number(slider.value), last: Number(slider.max), text: text("step-text"),
-        valueText: slider.getAttribute("aria-valuetext"), source: text("step-source"),
+        valueText: slider.getAttribute("aria-valuetext"),
+        source: (/^Step \d+ of \d+: in \S+, (\S+) line (\d+):/.exec(text("step-text")) ?? [])
+            .slice(1).join(":"),
+        current: [...document.querySelectorAll("#step-code [aria-current=step]")].map((line) =>
+            `${line.value}: ${line.querySelector("code").textContent}`),
+        links: [...document.querySelectorAll("#step-frames code")].map((code) =>
+            code.textContent),
         caption: text("step-caption"), ending: text("step-ending"),
         drawing: document.querySelector("#step-figure svg").outerHTML,
         rows: [...document.querySelectorAll("#node-table tbody tr")].map((row) =>
@@ -200,7 +220,15 @@ async function checkSteps(tab, test, problems) {
 
     const rows = (view) => new Map(view.rows.map(([address, value, next, reachable]) =>
         [value, { address, next, reachable }]));
-    const links = byNext.filter((view) => view.source.startsWith(variant));
+    const links = byNext.filter((view) => view.source.startsWith(variant)
+        && /\.next, at 0x/.test(view.text));
+    // Every step that runs code names its line, and the code shows that line, marked.
+    for (const view of byNext.filter(({ source }) => source)) {
+        const line = view.source.split(":")[1];
+        if (view.current.length !== 1 || !view.current[0].startsWith(`${line}: `)) {
+            problems.push(`step ${view.step} is at line ${line}, the code marks ${view.current}`);
+        }
+    }
     if (test.order === "in-order") {
         // Each insertion: node.next = at.next, then at.next = &node, as two steps in a row.
         const insertions = byNext.flatMap((view, n) => (view.source === stores.next
@@ -209,12 +237,13 @@ async function checkSteps(tab, test, problems) {
         insertions.forEach(([first, second = {}], index) => {
             const [value, after, at] = [["15", "20", "10"], ["25", "30", "20"]][index];
             const what = `inserting ${value}`;
+            const where = "in insert_after, node_list\\.cpp line \\d+: ";
             compare(problems, `${what}, its second store's line`, second.source, stores.at);
-            if (!new RegExp(`^Step \\d+ of \\d+: ${value}\\.next, at 0x[0-9a-f]+: empty → `
+            if (!new RegExp(`^Step \\d+ of \\d+: ${where}${value}\\.next, at 0x[0-9a-f]+: empty → `
                 + `0x[0-9a-f]+ \\(node ${after}\\)\\.$`).test(first.text)) {
                 problems.push(`${what}, its first store: ${first.text}`);
             }
-            if (!new RegExp(`^Step \\d+ of \\d+: ${at}\\.next, at 0x[0-9a-f]+: 0x[0-9a-f]+ `
+            if (!new RegExp(`^Step \\d+ of \\d+: ${where}${at}\\.next, at 0x[0-9a-f]+: 0x[0-9a-f]+ `
                 + `\\(node ${after}\\) → 0x[0-9a-f]+ \\(node ${value}\\)\\.$`)
                 .test(second.text)) {
                 problems.push(`${what}, its second store: ${second.text}`);
@@ -222,12 +251,14 @@ async function checkSteps(tab, test, problems) {
             compare(problems, `${what}: the steps between the two stores`, second.step - first.step,
                 1);
         });
-        // The replay's last state is the module's own memory at the end of its run.
+        // The replay's last state is the recorded build's memory at the end of its own run.
         const replayed = last.rows.map(([address, value, next]) =>
             [address, value, next.split(" ")[0]]);
-        compare(problems, "the nodes after the last step against the module's memory",
-            JSON.stringify(replayed),
-            JSON.stringify(await memoryAtEnd(last.rows.map(([address]) => address), problems)));
+        const memory = await memoryAtEnd(last.rows.map(([address]) => address), problems);
+        compare(problems, "the nodes after the last step against the recorded build's memory",
+            JSON.stringify(replayed), JSON.stringify(memory.nodes));
+        compare(problems, "the links after the last step against the recorded build's memory",
+            last.links.slice(0, memory.links.length).join(), memory.links.join());
         compare(problems, "the nodes after the last step, each reachable",
             last.rows.map((row) => row[3]).join(), "yes,yes,yes,yes,yes,yes");
         compare(problems, "how the run ends", last.ending, "This run ends with exit status 0.");
@@ -262,14 +293,73 @@ async function checkSteps(tab, test, problems) {
         }
         compare(problems, "the sources of insert_after's stores", links.map((view) =>
             view.source).join(), [...wrongStores, ...wrongStores].join());
-        if (!/: the print goes round the cycle: it read 10, 15, 25, 25, .*recording stopped after/
+        if (!/: the print goes round the cycle: it wrote 10, 15, 25, 25, .*recording stops it/
             .test(last.text)) {
             problems.push(`the last step does not say the print went round and stopped: ${
                 last.text}`);
         }
-        if (!/^This run never ends: the recording stopped after \d+ fields/.test(last.ending)) {
+        if (!/^This run never ends: .*the recording stopped it after \d+ fields/
+            .test(last.ending)) {
             problems.push(`the page does not say the recording stopped: ${last.ending}`);
         }
+    }
+}
+
+// Each ending the address asks for, in a table: what the run section shows (standard output,
+// standard error, exit status) and the step-through's last steps, in order, with the nodes made
+// by then. The heap's come from the native end-to-end cases (tests/e2e/cases): the N-th
+// allocation fails, and the run writes the lines and the report that the native program does.
+// A pattern of pieces.
+const said = (...pieces) => new RegExp(pieces.join(""));
+const firstLines = (count) => complete.split("\n").slice(0, count).map((line) => `${line}\n`)
+    .join("");
+const heapCases = (await readFile(join(dirname(golden), "cases"), "utf8"))
+    .split("\n").map((line) => said("^heap-exhausted-at-(\\d)\\s+failing@\\1\\s+-\\s+file",
+        "\\s+file\\s+(\\d+)\\s+(\\d+)\\s+heap$").exec(line)).filter(Boolean);
+const endings = [
+    { name: "?order=wrong: the print never ends", query: "?order=wrong", stdout: firstLines(7),
+        stderr: "", status: "none", nodes: 6, ending: /^This run never ends: .* after 12 fields/,
+        last: [said("in print_list, node_list\\.cpp line \\d+: the walk's link, node, is at ",
+            "0x[0-9a-f]+: node 25\\. Its value is field 12 "),
+        said(": the print goes round the cycle: it wrote 10, 15(, 25){10}\\. ",
+            "The recording stops it after 12 fields")] },
+    { name: "?stdout=full: the first write fails", query: "?stdout=full", stdout: "",
+        stderr: full.stderr, status: "1", nodes: 0, ending: /exit status 1, after a report/,
+        last: [said("^Step 1 of 3: in write_line, linkwalk\\.cpp line \\d+: ",
+            "the write to standard output fails"),
+        /: standard error: “raised WRITE_ERROR : standard output: No space left on device”/,
+        /: the program ends with exit status 1$/] },
+    ...heapCases.map(([, n, status, lines]) => ({ name: `?fail=${n}: allocation ${n} fails`,
+        query: `?fail=${n}`, stdout: firstLines(Number(lines)),
+        stderr: "\nraised STORAGE_ERROR : heap exhausted\n", status, nodes: Number(n) - 1,
+        ending: /exit status 1, after a report/,
+        last: [said("in heap_exhausted, linkwalk\\.cpp line \\d+: ",
+            "standard error: “raised STORAGE_ERROR : heap exhausted”"),
+        said(`: the program ends with exit status ${status}$`)] })),
+];
+
+async function checkEnding(tab, test, problems) {
+    const run = await tab.evaluate(shown);
+    for (const what of ["stdout", "stderr", "status"]) {
+        compare(problems, `the run section's ${what}`, run[what], test[what]);
+    }
+    await tab.waitForFunction(() => /^Step 0 of [1-9]/.test(
+        document.getElementById("step-text").textContent), { timeout: 30000 });
+    await tab.click("#step-last");
+    const views = [await tab.evaluate(stepShown)];
+    while (views.length < test.last.length) {
+        await tab.click("#step-back");
+        views.unshift(await tab.evaluate(stepShown));
+    }
+    test.last.forEach((expected, index) => {
+        if (!expected.test(views[index].text.replace(/\.$/, ""))) {
+            problems.push(`step ${views[index].step}: ${views[index].text}, expected ${expected}`);
+        }
+    });
+    compare(problems, "the nodes made by the last step", views.at(-1).rows.length, test.nodes);
+    if (!test.ending.test(views.at(-1).ending) || !run.message.startsWith(views.at(-1).ending)
+        && test.query !== "?stdout=full") {
+        problems.push(`the endings said: ${views.at(-1).ending}; the run section: ${run.message}`);
     }
 }
 
@@ -351,10 +441,10 @@ async function check(browser, folder, test) {
         const checker = test.address ? checkAddress : test.takeaway ? checkTakeaway
             : "moves" in test ? checkMotion : checkScreen;
         await checker(tab, test, problems, folder);
-    } else if (test.order) {
-        await checkSteps(tab, test, problems);
-        }
-    if (test.order || test.takeaway || test.scheme) {
+    } else if (test.order || test.last) {
+        await (test.order ? checkSteps : checkEnding)(tab, test, problems);
+    }
+    if (test.order || test.last || test.takeaway || test.scheme) {
         problems.push(...await axeProblems(tab));
         await tab.close();
         return problems;
@@ -504,7 +594,7 @@ async function checkTakeaway(tab, test, problems, folder) {
     const text = saved.text ?? "";
     for (const [what, pattern] of [["a title", /<title>linkwalk, the program's order: step 20 of/],
         ["a description", new RegExp(`<desc>${saved.words.replace(/[().]/g, "\\$&")} The head`)],
-        ["its style", /<style>svg\.list\{--ink:#[0-9a-f]+;/], ["values as text", />15<\/text>/]]) {
+        ["its style", /<style>svg\.list\{--ink:#[0-9a-f]+;/], ["values as text", /class="value">-?\d+<\/text>/]]) {
         if (!pattern.test(text)) problems.push(`the saved SVG lacks ${what}: ${text}`);
     }
     const file = join(folder, "step.svg");
@@ -554,13 +644,32 @@ const screenCases = ["light", "dark", "forced"].flatMap((scheme) => [320, 375, 1
     ({ name: `${width} px wide, ${scheme} colours`, query: "?order=wrong#step=20", scheme,
         width })));
 
-// Next at step 19 links in 15: 20, 30 and 40 move on, seen moving unless reduced motion is asked.
+// Next at the step that links 15 in after 10: 20, 30 and 40 move on, seen moving unless reduced
+// motion is asked for.
 const motionCases = [{ scheme: "light", moves: true }, { scheme: "reduced", moves: false }].map(
-    (test) => ({ name: `Next at step 19, ${test.scheme} motion`, query: "#step=19", ...test }));
+    (test) => ({ name: `Next as 15 is linked in, ${test.scheme} motion`, ...test }));
 
 async function checkMotion(tab, test, problems) {
+    const linking = await tab.evaluate(() => {
+        const slider = document.getElementById("step-slider");
+        for (let n = 1; n <= Number(slider.max); n += 1) {
+            slider.value = String(n);
+            slider.dispatchEvent(new Event("input", { bubbles: true }));
+            const text = document.getElementById("step-text").textContent;
+            if (/: 10\.next, at 0x[0-9a-f]+: .* → 0x[0-9a-f]+ \(node 15\)/.test(text)) return n;
+        }
+        return 0;
+    });
+    if (linking === 0) problems.push("no step links 15 in after 10");
+    await tab.$eval("#step-slider", (slider, value) => {
+        slider.value = String(value);
+        slider.dispatchEvent(new Event("input", { bubbles: true }));
+    }, linking - 1);
+    await tab.evaluate(() => Promise.all(document.getAnimations().map((motion) =>
+        motion.finished)));
     await tab.click("#step-next");
-    const moving = await tab.evaluate(() => document.getAnimations().length);
+    const moving = await tab.evaluate(() => document.getAnimations().filter((motion) =>
+        motion.effect.getKeyframes().some((frame) => frame.transform)).length);
     compare(problems, "nodes seen moving", moving > 0, test.moves);
 }
 
@@ -589,7 +698,7 @@ const launch = (prefs = {}, name = "profile") => puppeteer.launch({ browser: bro
         ? { extraPrefsFirefox: { ...options.extraPrefsFirefox, ...prefs } } : {}) });
 const browser = await launch();
 const browsers = { light: browser };
-const all = [...cases, ...stepCases, ...addressCases, ...takeawayCases, ...screenCases,
+const all = [...cases, ...stepCases, ...endings, ...addressCases, ...takeawayCases, ...screenCases,
     ...motionCases];
 let failures = 0;
 try {
