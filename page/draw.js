@@ -88,8 +88,9 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
     const place = places(nodes, row);
     const levels = nodes.some((node) => place.get(node.id).level === 1) ? 2 : 1;
     const words = (node) => [node.label, ...(node.notes ?? [])].filter(Boolean);
-    // Room under a row for the most words under a node.
-    const below = 10 + 15 * Math.max(0, ...nodes.map((node) => words(node).length));
+    // Room under each row for the most words under one of its nodes.
+    const below = [0, 1].map((level) => 10 + 15 * Math.max(0, ...nodes.filter((node) =>
+        place.get(node.id).level === level).map((node) => words(node).length)));
     const loose = pointers.filter((pointer) => !byId.has(pointer.to));
     // Variables that point at no node stand at the left, each with an empty link.
     const margin = loose.length > 0 ? 8 + Math.max(...loose.map((p) => p.name.length)) * 9 + 30
@@ -97,12 +98,12 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
     const at = (id) => {
         const { column, level } = place.get(id);
         return { x: LEFT + margin + column * PITCH, y: above + level * (above + BOX.height
-            + below) };
+            + below[0]) };
     };
     const columns = Math.max(0, ...[...place.values()].map(({ column }) => column + 1));
     // Room at the right for the last node's notes, or a link back into itself.
     const width = Math.max(LEFT + margin + columns * PITCH - BOX.gap + RIGHT, 120);
-    const height = levels * (above + BOX.height + below);
+    const height = levels * (above + BOX.height) + below[0] + (levels > 1 ? below[1] : 0);
     const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height,
         class: "list", "aria-hidden": "true" });
     loose.forEach(({ name }, index) => {
