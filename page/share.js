@@ -59,12 +59,13 @@ export function saveDrawing(picture, file, title, description) {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-// The handout: a heading, then for each of the count steps its drawing, its words and its source
-// line, as step(k) gives them.
-export function handout(section, wrong, count, step) {
+// The handout: a heading naming the run and how it ended, then for each of the count steps its
+// drawing, its words and its line of code, as step(k) gives them.
+export function handout(section, run, ending, count, step) {
     const heading = document.createElement("h2");
-    heading.textContent = `Every step of the run, in ${wrong ? "the other order of insert_after's "
-        + "stores" : "the program's order"}`;
+    heading.textContent = `Every step of the run: ${run}`;
+    const ended = document.createElement("p");
+    ended.textContent = ending;
     const items = Array.from({ length: count }, (_, k) => {
         const { list, words, source } = step(k);
         const item = document.createElement("li");
@@ -75,7 +76,7 @@ export function handout(section, wrong, count, step) {
             const code = document.createElement("code");
             code.textContent = source;
             const line = document.createElement("p");
-            line.append("Source: ", code);
+            line.append("Code: ", code);
             item.append(line);
         }
         return item;
@@ -83,5 +84,5 @@ export function handout(section, wrong, count, step) {
     const steps = document.createElement("ol");
     steps.start = 0;
     steps.append(...items);
-    section.replaceChildren(heading, steps);
+    section.replaceChildren(heading, ended, steps);
 }

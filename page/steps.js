@@ -542,6 +542,10 @@ export function startSteps(recordings, sources, options) {
     let order = "";
     let shown = 0;
     const words = (n) => `Step ${n} of ${steps.length}: ${describe(recording, steps, n)}.`;
+    // The run, named as the handout and a saved step name it.
+    const runName = () => [order === "wrong-order" ? "insert_after's stores the other way round"
+        : "the program's order", options.full && "standard output full",
+    options.fail > 0 && `allocation ${options.fail} failing`].filter(Boolean).join(", ");
     function show(n) {
         shown = Math.max(0, Math.min(steps.length, n));
         const step = steps[shown - 1];
@@ -572,7 +576,7 @@ export function startSteps(recordings, sources, options) {
         steps = run.steps;
         slider.max = String(steps.length);
         $("step-ending").textContent = endingOf(run);
-        handout($("handout"), order === "wrong-order", steps.length + 1, (k) => ({
+        handout($("handout"), runName(), endingOf(run), steps.length + 1, (k) => ({
             list: list(replay(steps, k), steps[k - 1]), words: words(k),
             source: lineOf(recording, sources, steps[k - 1]),
         }));
@@ -585,8 +589,8 @@ export function startSteps(recordings, sources, options) {
     slider.addEventListener("input", () => show(Number(slider.value)));
     $("step-save").addEventListener("click", () => saveDrawing($("step-figure")
         .querySelector("svg"), `linkwalk-${order}-step-${shown}.svg`,
-    `linkwalk, ${order === "wrong-order" ? "the other order" : "the program's order"}: step ${
-        shown} of ${steps.length}`, `${words(shown)} ${$("step-caption").textContent}`));
+    `linkwalk (${runName()}): step ${shown} of ${steps.length}`,
+    `${words(shown)} ${$("step-caption").textContent}`));
     $("step-print").addEventListener("click", () => print());
     addEventListener("hashchange", () => show(stepFromAddress() ?? shown));
     const wrong = $("order-wrong");

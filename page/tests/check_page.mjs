@@ -592,7 +592,7 @@ async function checkTakeaway(tab, test, problems, folder) {
         words: document.getElementById("step-text").textContent }));
     compare(problems, "the saved file's name", saved.files.join(), "linkwalk-in-order-step-20.svg");
     const text = saved.text ?? "";
-    for (const [what, pattern] of [["a title", /<title>linkwalk, the program's order: step 20 of/],
+    for (const [what, pattern] of [["a title", /<title>linkwalk \(the program's order\): step 20 of/],
         ["a description", new RegExp(`<desc>${saved.words.replace(/[().]/g, "\\$&")} The head`)],
         ["its style", /<style>svg\.list\{--ink:#[0-9a-f]+;/], ["values as text", /class="value">-?\d+<\/text>/]]) {
         if (!pattern.test(text)) problems.push(`the saved SVG lacks ${what}: ${text}`);
