@@ -588,17 +588,12 @@ async function checkTakeaway(tab, test, problems, folder) {
     await tab.evaluate(hooks);
     await tab.click("#step-save");
     const saved = await tab.evaluate(async () => ({ files: globalThis.taken.files,
-        text: await globalThis.taken.blobs[0]?.text(),
-        words: document.getElementById("step-text").textContent }));
+        text: await globalThis.taken.blobs[0]?.text() ?? "",
+        words: document.getElementById("step-text").textContent,
+        caption: document.getElementById("step-caption").textContent }));
     compare(problems, "the saved file's name", saved.files.join(), "linkwalk-in-order-step-20.svg");
-    const text = saved.text ?? "";
-    for (const [what, pattern] of [["a title", /<title>linkwalk \(the program's order\): step 20 of/],
-        ["a description", new RegExp(`<desc>${saved.words.replace(/[().]/g, "\\$&")} The head`)],
-        ["its style", /<style>svg\.list\{--ink:#[0-9a-f]+;/], ["values as text", /class="value">-?\d+<\/text>/]]) {
-        if (!pattern.test(text)) problems.push(`the saved SVG lacks ${what}: ${text}`);
-    }
     const file = join(folder, "step.svg");
-    await writeFile(file, text);
+    await writeFile(file, saved.text);
     const picture = await tab.$("#step-figure svg");
     const onPage = await picture.screenshot({ encoding: "base64" });
     const { width, height } = await picture.boundingBox();
@@ -607,6 +602,21 @@ async function checkTakeaway(tab, test, problems, folder) {
     await alone.goto(pathToFileURL(file).href, { waitUntil: "load" });
     const shot = await alone.screenshot({ encoding: "base64",
         clip: { x: 0, y: 0, width, height } });
+    // The file as the browser reads it alone: its title, description, style and values.
+    const read = await alone.evaluate(() => {
+        const of = (selector) => document.querySelector(selector)?.textContent;
+        return { title: of("svg > title"), description: of("svg > desc"),
+            style: of("svg > style"), values: [...document.querySelectorAll("text.value")]
+                .map((value) => value.textContent) };
+    });
+    compare(problems, "the saved SVG's title", /^linkwalk \(the program's order\): step 20 of \d+$/
+        .test(read.title), true);
+    compare(problems, "the saved SVG's description", read.description,
+        `${saved.words} ${saved.caption}`);
+    compare(problems, "the saved SVG's own style", /^svg\.list\{--ink:#[0-9a-f]+;[^]*svg\.list rect/
+        .test(read.style), true);
+    compare(problems, "the saved SVG's values, as text", read.values.length > 0
+        && read.values.every((value) => /^(-?\d+|\?)$/.test(value)), true);
     await alone.goto("about:blank");
     const different = await differing(alone, onPage, shot);
     await alone.close();
