@@ -4,8 +4,10 @@
 // case below: standard output byte for byte, standard error, the exit status, the drawings of the
 // list, or the reason a run failed; then, in each order of insert_after's stores, the step-through
 // (steps.js); then each ending the address asks for, in the run section and the step-through
-// alike. In every case the page may make no request but for itself, may write no error on the
-// console, and axe-core must find no accessibility violation.
+// alike; then the step each address opens, a step saved and the handout printed (read with
+// pdftotext), and every width and colour scheme. In every case the page may make no request but
+// for itself, may write no error on the console, and axe-core must find no accessibility
+// violation.
 //
 // Usage: node page/tests/check_page.mjs NODE-MODULES BROWSER EXECUTABLE PAGE GOLDEN [SCREENSHOT]
 //   NODE-MODULES  the folder npm ci installed page/tests/package-lock.json's packages into
