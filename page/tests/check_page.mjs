@@ -446,7 +446,7 @@ async function check(browser, folder, test) {
     } else if (test.order || test.last) {
         await (test.order ? checkSteps : checkEnding)(tab, test, problems);
     }
-    if (test.order || test.last || test.takeaway || test.scheme) {
+    if (test.address || test.takeaway || test.scheme || test.order || test.last) {
         problems.push(...await axeProblems(tab));
         await tab.close();
         return problems;
