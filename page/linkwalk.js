@@ -91,7 +91,7 @@ async function run(stdoutFull) {
     const onOutput = (bytes) => screen.output(bytes);
     const stdout = stdoutFull ? new FullDevice(onOutput) : new ConsoleStdout(onOutput);
     const stderr = new ConsoleStdout((bytes) => screen.error(bytes));
-    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr]);
+    const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr], { debug: false });
     try {
         const module = await WebAssembly.compile(fromBase64($("module").textContent));
         const imports = { wasi_snapshot_preview1: shim.wasiImport };
@@ -120,17 +120,14 @@ const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
 
 // A run that the module cannot make (the other order, a failing allocation) is the recorded
 // build's, as the step-through shows it, and the run section says so.
-function runRecorded() {
+function runRecorded(stdoutFull) {
     const screen = new Screen();
-    const run = recorded(recordings, wrong ? "wrong-order" : "in-order", options);
+    const run = recorded(recordings, wrong ? "wrong-order" : "in-order",
+        { ...options, full: stdoutFull });
     const encoder = new TextEncoder();
     screen.output(encoder.encode(run.stdout));
     screen.error(encoder.encode(run.stderr));
-    if (run.ended.status === undefined) {
-        screen.status.textContent = "none";
-    } else {
-        screen.status.textContent = String(run.ended.status);
-    }
+    screen.status.textContent = String(run.ended.status ?? "none");
     screen.message.textContent = `${endingOf(run)} This is the run of the build the `
         + `step-through records (${wrong ? "with insert_after's stores the other way round"
             : `its allocation number ${fail} fails`}), not of the module.`;
@@ -140,16 +137,12 @@ const full = $("full");
 full.checked = options.full;
 $("controls").addEventListener("submit", (event) => {
     event.preventDefault();
-    run(full.checked);
+    (wrong || fail > 0 ? runRecorded : run)(full.checked);
 });
 if (typeof WebAssembly !== "object") {
     run(full.checked);
     $("step-text").textContent = "The step-through needs WebAssembly, which this browser lacks.";
 } else {
-    if (wrong || fail > 0) {
-        runRecorded();
-    } else {
-        run(full.checked);
-    }
+    (wrong || fail > 0 ? runRecorded : run)(full.checked);
     startSteps(recordings, JSON.parse($("sources").textContent), { ...options, wrong });
 }

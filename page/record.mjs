@@ -75,7 +75,14 @@ function sections(bytes) {
     }
     return found.join(" ");
 }
-if (sections(readFileSync(module)) !== sections(readFileSync(lines))) {
+const read = (file) => {
+    try {
+        return readFileSync(file);
+    } catch (error) {
+        return fail(error.message);
+    }
+};
+if (sections(read(module)) !== sections(read(lines))) {
     fail(`${lines} is not the same code and data: its lines would not be the module's`);
 }
 
@@ -142,16 +149,22 @@ const statics = [];
 }
 if (functions.length === 0) fail(`${lines} names no function of the project's code`);
 
-// The functions as the objdump lists them, in the module's order, binaryen's $0, $1, ...
+// The functions as the objdump lists them, in the module's order, binaryen's $0, $1, ...; their
+// loads and stores, and the calls each makes.
 const listed = [];
 const starts = [];
+const calls = [];
 for (const line of run(objdump, "-d", module).split("\n")) {
     // "  4ee: 36 02 04  \ti32.store\t4": the offset, the bytes, the instruction, its memory offset.
     const match = /^\s*([0-9a-f]+):[ 0-9a-f]+\t([fi](?:32|64)\.(?:load|store)\S*)\t(\d+)/
         .exec(line);
+    const call = /^\s*([0-9a-f]+):[ 0-9a-f]+\tcall\t(\d+)/.exec(line);
     const start = /^([0-9a-f]+) <(.*)>:$/.exec(line);
     if (match) {
         listed.push({ at: Number.parseInt(match[1], 16), kind: match[2], offset: +match[3] });
+    } else if (call) {
+        (calls[starts.length - 1] ??= []).push({ at: Number.parseInt(call[1], 16),
+            target: Number(call[2]) });
     } else if (start && start[2] !== "CODE") {
         starts.push(Number.parseInt(start[1], 16));
     }
@@ -191,6 +204,10 @@ function strip(node) {
     if (node[0] === "call" && hooks.has(node[1])) {
         return strip(node.at(-1));
     }
+    // A call made known to the page: the call itself is the block's last.
+    if (node[0] === "block" && node.some((child) => hooks.get(child?.[1]) === "at")) {
+        return strip(node.at(-1));
+    }
     // An access's first operand: for a load or a store, the call that passes its address on.
     const first = node.find(Array.isArray);
     const hook = first?.[0] === "call" ? hooks.get(first[1]) ?? "" : "";
@@ -222,14 +239,43 @@ if (listed.length !== accesses.length || listed.some((access, index) =>
 // The copy: the C library's functions as they were, the project's with their calls, a call that
 // passes on the stack pointer where the function reads it first, on entry, and one that passes
 // on the frame base where the function sets it (its first set of that local).
-const [enter, frame] = ["$linkwalk_enter", "$linkwalk_frame"];
+const [enter, frame, at] = ["$linkwalk_enter", "$linkwalk_frame", "$linkwalk_at"];
 let stack;
+// Each call of the project's code is made known to the page first, by a number after the loads'
+// and stores', whose line is the call's: so a caller's line is known while its callee runs. The
+// n-th call binaryen walks in a function is the n-th the objdump lists in it, to the same
+// function (numbered after the imports).
+const imported = original.filter((form) => form[0] === "import").length;
+const results = new Map(instrumented.flatMap((form) => {
+    const header = form[0] === "func" ? form : form[0] === "import" ? form[3] : null;
+    return header ? [[header[1], header.find((part) => part?.[0] === "result")?.[1]]] : [];
+}));
+const callSites = [];
+const markCalls = (node, listedCalls, name) => {
+    if (!Array.isArray(node)) return node;
+    const inner = node.map((child) => markCalls(child, listedCalls, name));
+    if (node[0] !== "call" || hooks.has(node[1]) || [enter, frame].includes(node[1])) return inner;
+    const call = listedCalls.shift();
+    const target = /^\$fimport\$(\d+)$/.exec(node[1])?.[1] ?? imported + Number(node[1].slice(1));
+    if (Number(target) !== call?.target) fail(`${name}'s calls are not those the objdump lists`);
+    callSites.push(call);
+    const id = String(listed.length + callSites.length);
+    const result = results.get(node[1]);
+    return ["block", ...(result ? [["result", result]] : []), ["call", at, ["i32.const", id]],
+        inner];
+};
 const forms = instrumented.map((form) => {
     if (form[0] !== "func") return form;
     const index = byIndex.get(form[1]);
     if (index === undefined) return strip(form);
     const fn = functions[index];
-    if (fn.base < 0) return form;
+    const listedCalls = [...calls[fn.index] ?? []];
+    const known = (marked) => {
+        const done = markCalls(marked, listedCalls, fn.name);
+        if (listedCalls.length > 0) fail(`${fn.name} makes calls binaryen does not show`);
+        return done;
+    };
+    if (fn.base < 0) return known(form);
     // Its first read of a global is of the stack pointer, the top of the frame it makes below.
     let [entered, found] = [false, false];
     const mark = (node) => {
@@ -247,15 +293,16 @@ const forms = instrumented.map((form) => {
         return node.map(mark);
     };
     const marked = form.map(mark);
-    if (found && entered) return marked;
+    if (found && entered) return known(marked);
     // An optimised build keeps its variables in locals: its calls are known without frames.
     if (fn.vars.length > 0) fail(`${fn.name} never sets its frame base, local ${fn.base}`);
     fn.base = -1;
-    return form;
+    return known(form);
 });
 forms.splice(forms.findLastIndex((form) => form[0] === "import") + 1, 0,
     ...[["enter", enter], ["frame", frame]].map(([name, hook]) => ["import", "\"env\"",
-        `"${name}"`, ["func", hook, ["param", "i32", "i32"], ["result", "i32"]]]));
+        `"${name}"`, ["func", hook, ["param", "i32", "i32"], ["result", "i32"]]]),
+    ["import", "\"env\"", "\"at\"", ["func", at, ["param", "i32"]]]);
 // The copy as binaryen's text gives it, assembled: the module itself goes the same way, as the
 // text form writes an empty function's body, which the binary has not, as a nop.
 const made = mkdtempSync(join(tmpdir(), "linkwalk-record-"));
@@ -271,7 +318,16 @@ try {
     // Checked again as made: the module itself, but for calls that pass a value through.
     hooks = hooksOf(again);
     copied = true;
-    if (print(withoutHooks(again)) !== print(itself.filter((form) => form[0] !== "type"))) {
+    // Binaryen numbers the labels it reads in order, the added blocks' among them: each
+    // function's are renumbered in the order they stand.
+    const labels = (forms) => forms.map((form) => {
+        const names = new Map();
+        return print(form).replace(/\$label\$\d+/g, (name) => {
+            if (!names.has(name)) names.set(name, `$label$${names.size}`);
+            return names.get(name);
+        });
+    }).join(" ");
+    if (labels(withoutHooks(again)) !== labels(itself.filter((form) => form[0] !== "type"))) {
         fail("the recording copy is not the module with calls added");
     }
 } finally {
@@ -303,12 +359,12 @@ const fileIndex = (path) => {
     return index;
 };
 
-// Each access's file, line and function, where the innermost of them is the project's own code;
-// each line must be one of its file's, and not an empty one.
+// Each access's and call's file, line and function, where the innermost of them is the project's
+// own code; each line must be one of its file's, and not an empty one.
 const found = JSON.parse(run(symbolizer, `--obj=${lines}`, "--output-style=JSON",
-    "--functions=short", ...listed.map((access) => `0x${access.at.toString(16)}`)));
+    "--functions=short", ...[...listed, ...callSites].map(({ at }) => `0x${at.toString(16)}`)));
 const sites = {};
-listed.forEach((access, index) => {
+[...listed, ...callSites].forEach((access, index) => {
     const where = found[index]?.Symbol?.[0];
     let fn = functions.findIndex((candidate) => candidate.low === Number(where?.StartAddress));
     // A function the compiler put inline has no code of its own: it is known by its name.
@@ -327,9 +383,16 @@ listed.forEach((access, index) => {
 });
 if (Object.keys(sites).length === 0) fail(`${lines} gives no line of the project's code`);
 
-// Each function's lines: from its first to the closing brace that ends it, alone on its line.
+// Each function's lines: from its first, which must name it (or the name a macro of the sources
+// gives it), as the file the build was compiled from does, to the closing brace that ends it,
+// alone on its line.
 const recorded = functions.map((fn) => {
     const text = sources[fileIndex(fn.file)].split("\n");
+    const name = fn.name.replace(/<.*>$/, "");
+    const macro = new RegExp(`^#define (\\w+) ${name}$`, "m").exec(sources.join("\n"))?.[1];
+    if (![name, macro].some((known) => known && text[fn.start - 1]?.includes(known))) {
+        fail(`${fn.file}:${fn.start} does not begin ${fn.name}: it is not the file compiled`);
+    }
     const end = text.findIndex((line, index) => index >= fn.start && line === "}") + 1;
     if (end === 0) fail(`${fn.name} has no end in ${fn.file}`);
     return { name: fn.name.replace(/<.*>$/, ""), file: fileIndex(fn.file), start: fn.start, end,

@@ -19,7 +19,7 @@ import { handout, saveDrawing, stepAddress, stepFromAddress } from "./share.js";
 const FIELDS = { value: 0, next: 4 };
 // A print reads each node's value once: one that has written this many fields in a line goes
 // round a cycle, and the recording stops it.
-export const FIELD_LIMIT = 12;
+const FIELD_LIMIT = 12;
 
 const hex = (address) => `0x${address.toString(16)}`;
 const field = (value) => String(value).padStart(11);
@@ -68,14 +68,14 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     let open = null;
     const bytes = () => new Uint8Array(memory.buffer);
     const word = (address) => new DataView(memory.buffer).getUint32(address, true);
-    const nameOf = (fn) => functions[fn]?.name;
+    const functionName = (fn) => functions[fn]?.name;
 
     // What a debugger shows now: the static links, and each call innermost last, its line and
     // its links, read from memory; a variable not yet stored is unset (null).
     const shown = () => ({
         statics: statics.map(([name, address]) => [name, word(address)]),
-        frames: frames.map((frame) => ({ fn: frame.fn, name: nameOf(frame.fn), file: frame.file,
-            line: frame.line,
+        frames: frames.map((frame) => ({ fn: frame.fn, name: functionName(frame.fn),
+            file: frame.file, line: frame.line,
             vars: (functions[frame.fn].vars ?? []).map(([name, offset]) => [name,
                 frame.set.has(offset) ? word(frame.base + offset) : null]) })),
     });
@@ -105,7 +105,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     function stored(id, bits) {
         const { address, ptr, size } = pending.get(id);
         pending.delete(id);
-        const fn = nameOf(sites[id]?.[2]);
+        const fn = functionName(sites[id]?.[2]);
         const covers = (start) => start < address + size && address < start + 4;
         // The four bytes at start once the store is made: the store's over memory's.
         const after = (start) => {
@@ -168,6 +168,10 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             }
             return top;
         },
+        // A call is made: the caller is at its line.
+        at(id) {
+            visit(id);
+        },
         frame(fn, base) {
             frames.push({ fn, base: base >>> 0, file: functions[fn].file,
                 line: functions[fn].start, set: new Set() });
@@ -198,7 +202,8 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             visit(id);
             // A node's value read by the print: the field it writes next.
             const address = (ptr + offset) >>> 0;
-            if (size === 4 && nodes.has(address) && nameOf(sites[id]?.[2]) === "print_list") {
+            const walk = functionName(sites[id]?.[2]) === "print_list";
+            if (size === 4 && nodes.has(address) && walk) {
                 if (read.length >= FIELD_LIMIT) throw new Stopped();
                 read.push(word(address) | 0);
                 step({ kind: "field", node: address, value: read.at(-1), count: read.length,
@@ -225,7 +230,9 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         steps.at(-1).text = stderr;
     });
     const environment = fail > 0 ? [`LINKWALK_FAIL_ALLOCATION=${fail}`] : [];
-    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors]);
+    // Its debug log stays off: given no options, the layer turns it on.
+    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors],
+        { debug: false });
     const instance = new WebAssembly.Instance(new WebAssembly.Module(fromBase64(module)),
         { wasi_snapshot_preview1: shim.wasiImport, env });
     memory = instance.exports.memory;
@@ -330,7 +337,10 @@ function describe(recording, steps, n) {
             : `the program ends with exit status ${step.status}`;
     }
     if (step.kind === "variable") {
-        const owner = step.fn === null ? `${step.name} (static)` : step.name;
+        // A store on a function's first line is of a parameter, as the call passes it in.
+        const passed = step.site && recording.functions[step.site[2]].start === step.site[1];
+        const owner = step.fn === null ? `${step.name} (static)`
+            : passed ? `the call passes in ${step.name}` : step.name;
         return `${where}${owner}: ${linkText(after, step.before)} → ${linkText(after, step.after)}`
             + `${step.before === step.after ? ", a store that changes nothing" : ""}`;
     }
@@ -469,8 +479,15 @@ function code(recording, sources, step) {
     return [element("p", `${name}, ${recording.files[file]} lines ${first} to ${last}:`), list];
 }
 
+// The line of code at a site (its file's number, its line), as its file has it.
+function lineOf(recording, sources, site) {
+    if (!site) return undefined;
+    const [file, line] = site;
+    return sources[recording.files[file]]?.split("\n")[line - 1]?.trim();
+}
+
 // The static links and the calls active at a step, innermost last, each with its links.
-function framesOf(recording, step) {
+function framesOf(recording, sources, step) {
     if (!step?.frames) return [element("p", "No call has started yet.")];
     const value = (address) => (address === null ? "unset" : address === 0 ? "empty"
         : hex(address));
@@ -488,10 +505,13 @@ function framesOf(recording, step) {
     const statics = element("li", "Static storage");
     statics.append(links(step.statics));
     list.append(statics);
+    // Each call at its line, the line's code beside it, as a debugger's call stack shows it.
     for (const frame of step.frames) {
-        const call = element("li", `${recording.functions[frame.fn].name}, ${
-            recording.files[frame.file]} line ${frame.line}`);
-        call.append(links(frame.vars));
+        const file = recording.files[frame.file];
+        const call = element("li", `${recording.functions[frame.fn].name}, ${file} line ${
+            frame.line}: `);
+        call.append(element("code", lineOf(recording, sources, [frame.file, frame.line])),
+            links(frame.vars));
         list.append(call);
     }
     return [list];
@@ -524,13 +544,6 @@ export function recorded(recordings, order, options) {
     return made.get(key);
 }
 
-// The line of code a step runs, as its file has it.
-function lineOf(recording, sources, step) {
-    if (!step?.site) return undefined;
-    const [file, line] = step.site;
-    return sources[recording.files[file]]?.split("\n")[line - 1]?.trim();
-}
-
 // The controls, the status, the code, the frames, the drawing and the table, for the order
 // chosen; options: the run's standard output full, or its allocation that fails. The step and
 // the order are in the page's address; the step can be saved, and every step is in the handout
@@ -554,7 +567,7 @@ export function startSteps(recordings, sources, options) {
         slider.setAttribute("aria-valuetext", words(shown));
         $("step-text").textContent = words(shown);
         $("step-code").replaceChildren(...code(recording, sources, step));
-        $("step-frames").replaceChildren(...framesOf(recording, step));
+        $("step-frames").replaceChildren(...framesOf(recording, sources, step));
         const figure = $("step-figure");
         const text = document.createElement("figcaption");
         text.id = "step-caption";
@@ -578,7 +591,7 @@ export function startSteps(recordings, sources, options) {
         $("step-ending").textContent = endingOf(run);
         handout($("handout"), runName(), endingOf(run), steps.length + 1, (k) => ({
             list: list(replay(steps, k), steps[k - 1]), words: words(k),
-            source: lineOf(recording, sources, steps[k - 1]),
+            source: lineOf(recording, sources, steps[k - 1]?.site),
         }));
         show(n);
     }

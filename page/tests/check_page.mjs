@@ -147,7 +147,7 @@ const stepShown = () => {
             .slice(1).join(":"),
         current: [...document.querySelectorAll("#step-code [aria-current=step]")].map((line) =>
             `${line.value}: ${line.querySelector("code").textContent}`),
-        links: [...document.querySelectorAll("#step-frames code")].map((code) =>
+        links: [...document.querySelectorAll("#step-frames li li code")].map((code) =>
             code.textContent),
         caption: text("step-caption"), ending: text("step-ending"),
         drawing: document.querySelector("#step-figure svg").outerHTML,
