@@ -529,6 +529,13 @@ async function checkAddress(tab, test, problems) {
     }
     compare(problems, "the address in the other order", other.search + other.hash,
         `${params.size > 0 ? "?" : ""}${params}#step=${other.step}`);
+    // A step typed into the address, on the page already open.
+    await tab.evaluate(() => new Promise((done) => {
+        addEventListener("hashchange", done, { once: true });
+        location.hash = "#step=7";
+    }));
+    compare(problems, "the step after #step=7 is typed", (await tab.evaluate(opened)).step,
+        Math.min(7, other.last));
 }
 
 // Step 20 saved, which must look alone as it does on the page, and the handout printed: every
