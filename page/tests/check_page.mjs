@@ -495,6 +495,7 @@ const addressCases = [
     { address: "#step=20", order: "in-order", step: 20 },
     { address: "?order=wrong#step=20", order: "wrong-order", step: 20 },
     { address: "?stdout=full#step=3", order: "in-order", step: 3 },
+    { address: "?fail=3&order=wrong#step=5", order: "wrong-order", step: 5 },
     { address: "#step=99999", order: "in-order", step: "last" },
     { address: "#step-19", order: "in-order", step: 0 },
     { address: "?order=wrong", order: "wrong-order", step: 0 },
