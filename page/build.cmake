@@ -130,6 +130,7 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.html
         ${PROJECT_BINARY_DIR}/linkwalk.page.wasm ${recordings} ${PROJECT_BINARY_DIR}/linkwalk.html
     DEPENDS ${page_npm}/node_modules/.package-lock.json ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
         ${recordings} ${web}/build.mjs ${web}/linkwalk.html ${web}/linkwalk.js ${web}/steps.js
+        ${web}/draw.js ${web}/share.js
         ${web}/linkwalk.css
     COMMENT "Building linkwalk.html"
     VERBATIM)

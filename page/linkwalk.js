@@ -8,9 +8,8 @@
 // soon as it is complete; or, when the page is asked for a full device, every write to it fails
 // with WASI's ENOSPC, as a write to /dev/full fails on Linux.
 import { ConsoleStdout, WASI } from "@bjorn3/browser_wasi_shim";
-import { EmptyInput, FullDevice, decode, endingOf, recorded, startSteps } from "./steps.js";
-
-const $ = (id) => document.getElementById(id);
+import { $, draw, fromBase64, lineWriter } from "./draw.js";
+import { EmptyInput, FullDevice, endingOf, recorded, startSteps } from "./steps.js";
 
 // The values of a line that prints the list: one or more fields of 11 columns, each a number
 // right-aligned; or null for any other line.
@@ -29,81 +28,16 @@ function listValues(line) {
     return values;
 }
 
-const SVG = "http://www.w3.org/2000/svg";
-function svg(name, attributes, text) {
-    const element = document.createElementNS(SVG, name);
-    for (const [key, value] of Object.entries(attributes)) {
-        element.setAttribute(key, String(value));
-    }
-    if (text !== undefined) {
-        element.textContent = text;
-    }
-    return element;
-}
-
-// An arrow from (x1, y1) to (x2, y2), its head at the end: a line and a triangle.
-function arrow(x1, y1, x2, y2) {
-    const group = svg("g", { class: "arrow" });
-    const length = Math.hypot(x2 - x1, y2 - y1);
-    const [dx, dy] = [(x2 - x1) / length, (y2 - y1) / length];
-    const [bx, by] = [x2 - 8 * dx, y2 - 8 * dy];
-    group.append(svg("line", { x1, y1, x2: bx, y2: by }));
-    const points = `${x2},${y2} ${bx - 4 * dy},${by + 4 * dx} ${bx + 4 * dy},${by - 4 * dx}`;
-    group.append(svg("polygon", { points }));
-    return group;
-}
-
-// The list as nodes and arrows: each node a box of its value and its link, the link an arrow to
-// the next node, the last link empty (a slash), and the head's arrow into the first. The caption
-// says the same in words, and names the drawing for a screen reader.
+// The list, drawn, and its caption, which says the same in words and names the figure.
 function drawList(values, lineNumber) {
-    const box = { value: 56, link: 20, height: 36, gap: 34 };
-    const step = box.value + box.link + box.gap;
-    const top = 34;
-    const width = values.length * step - box.gap + 20;
-    const height = top + box.height + 10;
-
     const figure = document.createElement("figure");
     const caption = document.createElement("figcaption");
-    caption.id = `drawing-${lineNumber}`;
-    caption.textContent =
-        `The list printed by line ${lineNumber}, ${values.length} nodes: ` +
-        `head, then ${values.join(", then ")}, then the end of the list.`;
-    const picture = svg("svg", {
-        viewBox: `0 0 ${width} ${height}`,
-        width,
-        height,
-        role: "img",
-        "aria-labelledby": caption.id,
-        class: "list",
-    });
-    picture.append(svg("text", { x: 10, y: 12, class: "head" }, "head"));
-    picture.append(arrow(24, 16, 24, top));
-    values.forEach((value, index) => {
-        const x = 10 + index * step;
-        const y = top + box.height / 2;
-        const node = svg("g", { class: "node" });
-        node.append(svg("rect", { x, y: top, width: box.value, height: box.height }));
-        node.append(svg("rect", { x: x + box.value, y: top, width: box.link, height: box.height }));
-        node.append(svg("text", { x: x + box.value / 2, y: y + 5, class: "value" }, value));
-        const middle = x + box.value + box.link / 2;
-        if (index + 1 < values.length) {
-            node.append(svg("circle", { cx: middle, cy: y, r: 3 }));
-            node.append(arrow(middle, y, x + step, y));
-        } else {
-            node.append(
-                svg("line", {
-                    x1: x + box.value + 3,
-                    y1: top + box.height - 3,
-                    x2: x + box.value + box.link - 3,
-                    y2: top + 3,
-                    class: "end",
-                }),
-            );
-        }
-        picture.append(node);
-    });
-    figure.append(picture, caption);
+    caption.textContent = `The list printed by line ${lineNumber}, ${values.length} nodes: `
+        + `head, then ${values.join(", then ")}, then the end of the list.`;
+    const nodes = values.map((value, id) => ({ id, value,
+        next: id + 1 < values.length ? id + 1 : null }));
+    figure.append(draw({ nodes, row: nodes.map(({ id }) => id),
+        pointers: [{ name: "head", to: 0 }] }), caption);
     return figure;
 }
 
@@ -115,30 +49,19 @@ class Screen {
         this.status = $("status");
         this.message = $("message");
         this.drawings = $("drawings");
-        this.decoder = new TextDecoder();
-        this.pending = "";
         this.lines = 0;
-        this.stdout.textContent = "";
-        this.stderr.textContent = "";
-        this.status.textContent = "";
-        this.message.textContent = "";
-        this.drawings.replaceChildren();
-    }
-
-    output(bytes) {
-        const text = this.decoder.decode(bytes, { stream: true });
-        this.stdout.textContent += text;
-        this.pending += text;
-        let end;
-        while ((end = this.pending.indexOf("\n")) >= 0) {
-            const line = this.pending.slice(0, end);
-            this.pending = this.pending.slice(end + 1);
+        this.output = lineWriter((line) => {
             this.lines += 1;
             const values = listValues(line);
             if (values) {
                 this.drawings.append(drawList(values, this.lines));
             }
-        }
+        }, (text) => { this.stdout.textContent += text; });
+        this.stdout.textContent = "";
+        this.stderr.textContent = "";
+        this.status.textContent = "";
+        this.message.textContent = "";
+        this.drawings.replaceChildren();
     }
 
     error(bytes) {
@@ -148,10 +71,8 @@ class Screen {
     // The run's end: its exit status, or none and why.
     exited(code) {
         this.status.textContent = String(code);
-        this.message.textContent =
-            code === 0
-                ? "The run completed."
-                : "The run stopped on a failure, reported on standard error.";
+        this.message.textContent = code === 0 ? "The run completed."
+            : "The run stopped on a failure, reported on standard error.";
     }
 
     failed(reason) {
@@ -172,7 +93,7 @@ async function run(stdoutFull) {
     const stderr = new ConsoleStdout((bytes) => screen.error(bytes));
     const shim = new WASI(["linkwalk"], [], [new EmptyInput(), stdout, stderr], { debug: false });
     try {
-        const module = await WebAssembly.compile(decode($("module").textContent.trim()));
+        const module = await WebAssembly.compile(fromBase64($("module").textContent));
         const imports = { wasi_snapshot_preview1: shim.wasiImport };
         instance = await WebAssembly.instantiate(module, imports);
     } catch (error) {
@@ -194,32 +115,22 @@ const query = new URLSearchParams(location.search);
 const fail = /^[1-6]$/.test(query.get("fail") ?? "") ? Number(query.get("fail")) : 0;
 const options = { full: query.get("stdout") === "full", fail };
 const wrong = query.get("order") === "wrong";
-const recordings = Object.fromEntries(
-    ["in-order", "wrong-order"].map((order) => [
-        order,
-        JSON.parse($(`recording-${order}`).textContent),
-    ]),
-);
+const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
+    [order, JSON.parse($(`recording-${order}`).textContent)]));
 
 // A run that the module cannot make (the other order, a failing allocation) is the recorded
 // build's, as the step-through shows it, and the run section says so.
 function runRecorded(stdoutFull) {
     const screen = new Screen();
-    const run = recorded(recordings, wrong ? "wrong-order" : "in-order", {
-        ...options,
-        full: stdoutFull,
-    });
+    const run = recorded(recordings, wrong ? "wrong-order" : "in-order",
+        { ...options, full: stdoutFull });
     const encoder = new TextEncoder();
     screen.output(encoder.encode(run.stdout));
     screen.error(encoder.encode(run.stderr));
     screen.status.textContent = String(run.ended.status ?? "none");
-    screen.message.textContent =
-        `${endingOf(run)} This is the run of the build the ` +
-        `step-through records (${
-            wrong
-                ? "with insert_after's stores the other way round"
-                : `its allocation number ${fail} fails`
-        }), not of the module.`;
+    screen.message.textContent = `${endingOf(run)} This is the run of the build the `
+        + `step-through records (${wrong ? "with insert_after's stores the other way round"
+            : `its allocation number ${fail} fails`}), not of the module.`;
 }
 
 const full = $("full");

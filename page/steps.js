@@ -14,8 +14,8 @@
 // at the places the debug information gives, from the moment the call sets its frame base; each
 // is unset until stored.
 import { ConsoleStdout, Fd, WASI, wasi } from "@bjorn3/browser_wasi_shim";
-
-const $ = (id) => document.getElementById(id);
+import { $, draw, follow, fromBase64, lineWriter } from "./draw.js";
+import { handout, saveDrawing, stepAddress, stepFromAddress } from "./share.js";
 const FIELDS = { value: 0, next: 4 };
 // A print reads each node's value once: one that has written this many fields in a line goes
 // round a cycle, and the recording stops it.
@@ -50,8 +50,6 @@ export class EmptyInput extends Fd {
     }
 }
 
-export const decode = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-
 // Runs a recording copy and returns its steps, what it wrote and how it ended. full: standard
 // output is a full device; fail: the allocation that fails first, as the test build's malloc
 // counts them (LINKWALK_FAIL_ALLOCATION).
@@ -63,7 +61,6 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     const frames = [];
     let memory;
     let at = null;
-    let line = "";
     let lines = 0;
     let read = [];
     let stdout = "";
@@ -77,16 +74,10 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     // its links, read from memory; a variable not yet stored is unset (null).
     const shown = () => ({
         statics: statics.map(([name, address]) => [name, word(address)]),
-        frames: frames.map((frame) => ({
-            fn: frame.fn,
-            name: functionName(frame.fn),
-            file: frame.file,
-            line: frame.line,
-            vars: (functions[frame.fn].vars ?? []).map(([name, offset]) => [
-                name,
-                frame.set.has(offset) ? word(frame.base + offset) : null,
-            ]),
-        })),
+        frames: frames.map((frame) => ({ fn: frame.fn, name: functionName(frame.fn),
+            file: frame.file, line: frame.line,
+            vars: (functions[frame.fn].vars ?? []).map(([name, offset]) => [name,
+                frame.set.has(offset) ? word(frame.base + offset) : null]) })),
     });
     // A step takes what a debugger shows once the store that makes it is made: at the next call.
     const settle = () => {
@@ -120,10 +111,9 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         const after = (start) => {
             let value = 0;
             for (let k = 3; k >= 0; k -= 1) {
-                const byte =
-                    start + k >= address && start + k < address + size
-                        ? Number((bits >> BigInt(8 * (start + k - address))) & 0xffn)
-                        : bytes()[start + k];
+                const byte = start + k >= address && start + k < address + size
+                    ? Number((bits >> BigInt(8 * (start + k - address))) & 0xffn)
+                    : bytes()[start + k];
                 value = value * 256 + byte;
             }
             return value;
@@ -138,15 +128,8 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             for (const [name, offset] of Object.entries(FIELDS)) {
                 if (!covers(base + offset)) continue;
                 const value = name === "value" ? after(base + offset) | 0 : after(base + offset);
-                step({
-                    kind: "store",
-                    node: base,
-                    field: name,
-                    address: base + offset,
-                    before: node[name],
-                    after: value,
-                    made: made && { ...made },
-                });
+                step({ kind: "store", node: base, field: name, address: base + offset,
+                    before: node[name], after: value, made: made && { ...made } });
                 made = undefined;
                 node[name] = value;
             }
@@ -158,25 +141,15 @@ export function record(recording, { full = false, fail = 0 } = {}) {
                 frame.set.add(offset);
                 // The walk's own link moves with each field, which is its step.
                 if (fn !== "print_list") {
-                    step({
-                        kind: "variable",
-                        name,
-                        fn: frame.fn,
-                        before,
-                        after: after(frame.base + offset),
-                    });
+                    step({ kind: "variable", name, fn: frame.fn, before,
+                        after: after(frame.base + offset) });
                 }
             }
         }
         for (const [name, address] of statics) {
             if (covers(address)) {
-                step({
-                    kind: "variable",
-                    name,
-                    fn: null,
-                    before: word(address),
-                    after: after(address),
-                });
+                step({ kind: "variable", name, fn: null, before: word(address),
+                    after: after(address) });
             }
         }
     }
@@ -200,13 +173,8 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             visit(id);
         },
         frame(fn, base) {
-            frames.push({
-                fn,
-                base: base >>> 0,
-                file: functions[fn].file,
-                line: functions[fn].start,
-                set: new Set(),
-            });
+            frames.push({ fn, base: base >>> 0, file: functions[fn].file,
+                line: functions[fn].start, set: new Set() });
             return base;
         },
         store_ptr(id, size, offset, ptr) {
@@ -238,13 +206,8 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             if (size === 4 && nodes.has(address) && walk) {
                 if (read.length >= FIELD_LIMIT) throw new Stopped();
                 read.push(word(address) | 0);
-                step({
-                    kind: "field",
-                    node: address,
-                    value: read.at(-1),
-                    count: read.length,
-                    text: read.map(field).join(""),
-                });
+                step({ kind: "field", node: address, value: read.at(-1), count: read.length,
+                    text: read.map(field).join("") });
             }
             return ptr;
         },
@@ -253,21 +216,12 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         load_val_f32: (id, value) => value,
         load_val_f64: (id, value) => value,
     };
-    const decoder = new TextDecoder();
-    const write = (chunk) => {
-        const text = decoder.decode(chunk, { stream: true });
-        stdout += text;
-        line += text;
-        let end;
-        while ((end = line.indexOf("\n")) >= 0) {
-            lines += 1;
-            step({ kind: "line", number: lines, text: line.slice(0, end) });
-            line = line.slice(end + 1);
-            read = [];
-        }
-    };
-    const output = full
-        ? new FullDevice(write, () => step({ kind: "write-failed" }))
+    const write = lineWriter((text) => {
+        lines += 1;
+        step({ kind: "line", number: lines, text });
+        read = [];
+    }, (text) => { stdout += text; });
+    const output = full ? new FullDevice(write, () => step({ kind: "write-failed" }))
         : new ConsoleStdout(write);
     // The report on standard error is one step, taken where its first write is made.
     const errors = new ConsoleStdout((chunk) => {
@@ -277,13 +231,10 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     });
     const environment = fail > 0 ? [`LINKWALK_FAIL_ALLOCATION=${fail}`] : [];
     // Its debug log stays off: given no options, the layer turns it on.
-    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors], {
-        debug: false,
-    });
-    const instance = new WebAssembly.Instance(new WebAssembly.Module(decode(module)), {
-        wasi_snapshot_preview1: shim.wasiImport,
-        env,
-    });
+    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors],
+        { debug: false });
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(fromBase64(module)),
+        { wasi_snapshot_preview1: shim.wasiImport, env });
     memory = instance.exports.memory;
     let ended;
     try {
@@ -319,17 +270,15 @@ function replay(steps, n) {
     const shown = steps[n - 1] ?? {};
     const pointers = new Map();
     const point = (name, value) => {
-        if (nodes.has(value)) pointers.set(value, [...(pointers.get(value) ?? []), name]);
+        if (nodes.has(value)) pointers.set(value, [...pointers.get(value) ?? [], name]);
     };
     // A name that two calls have is given with its function's.
     const frames = shown.frames ?? [];
     const names = frames.flatMap((frame) => frame.vars.map(([name]) => name));
     for (const frame of frames) {
         for (const [name, value] of frame.vars) {
-            point(
-                names.indexOf(name) === names.lastIndexOf(name) ? name : `${frame.name}'s ${name}`,
-                value,
-            );
+            point(names.indexOf(name) === names.lastIndexOf(name) ? name
+                : `${frame.name}'s ${name}`, value);
         }
     }
     return { nodes, reached, everReached, cycle, head: head || undefined, pointers };
@@ -351,12 +300,9 @@ const nameOf = (state, base) => {
     const node = state.nodes.get(base);
     return node && node.value !== null ? String(node.value) : `the new node at ${hex(base)}`;
 };
-const linkText = (state, next) =>
-    next === null
-        ? "unset"
-        : next === 0
-          ? "empty"
-          : `${hex(next)}${state.nodes.has(next) ? ` (node ${nameOf(state, next)})` : ""}`;
+const linkText = (state, next) => (next === null ? "unset" : next === 0 ? "empty"
+    : `${hex(next)}${!state.nodes.has(next) ? "" : state.nodes.get(next).value === null
+        ? " (the new node)" : ` (node ${nameOf(state, next)})`}`);
 
 // Where a step is: its function and line, or the static storage.
 function whereOf(recording, site) {
@@ -380,234 +326,70 @@ function describe(recording, steps, n) {
     }
     if (step.kind === "report") return `${where}standard error: “${step.text.trim()}”`;
     if (step.kind === "field") {
-        return (
-            `${where}the walk's link, node, is at ${hex(step.node)}: node ${step.value}. ` +
-            `Its value is field ${step.count} of the line being written: “${step.text}”`
-        );
+        return `${where}the walk's link, node, is at ${hex(step.node)}: node ${step.value}. `
+            + `Its value is field ${step.count} of the line being written: “${step.text}”`;
     }
     if (step.kind === "end") {
         return step.stopped !== undefined
-            ? `the print goes round the cycle: it wrote ${step.fields.join(", ")}. The ` +
-                  `recording stops it after ${step.fields.length} fields, as the program would ` +
-                  "print forever"
+            ? `the print goes round the cycle: it wrote ${step.fields.join(", ")}. The `
+                + `recording stops it after ${step.fields.length} fields, as the program would `
+                + "print forever"
             : `the program ends with exit status ${step.status}`;
     }
     if (step.kind === "variable") {
         // A store on a function's first line is of a parameter, as the call passes it in.
         const passed = step.site && recording.functions[step.site[2]].start === step.site[1];
-        const owner =
-            step.fn === null
-                ? `${step.name} (static)`
-                : passed
-                  ? `the call passes in ${step.name}`
-                  : step.name;
-        return (
-            `${where}${owner}: ${linkText(after, step.before)} → ${linkText(after, step.after)}` +
-            `${step.before === step.after ? ", a store that changes nothing" : ""}`
-        );
+        const owner = step.fn === null ? `${step.name} (static)`
+            : passed ? `the call passes in ${step.name}` : step.name;
+        return `${where}${owner}: ${linkText(after, step.before)} → ${linkText(after, step.after)}`
+            + `${step.before === step.after ? ", a store that changes nothing" : ""}`;
     }
-    const shown = (value) =>
-        step.field === "next" ? linkText(after, value) : value === null ? "unset" : String(value);
+    const shown = (value) => (step.field === "next" ? linkText(after, value)
+        : value === null ? "unset" : String(value));
     const node = before.nodes.get(step.node);
-    const owner =
-        node && node.value !== null
-            ? `${nameOf(before, step.node)}.${step.field}`
-            : `its ${step.field}`;
-    let text =
-        `${where}${
-            step.made
-                ? `make_node makes a node at ${hex(step.node)}; `
-                : owner.startsWith("its")
-                  ? `the new node at ${hex(step.node)}: `
-                  : ""
-        }` +
-        `${owner}, at ${hex(step.address)}: ` +
-        `${step.field === "next" ? linkText(before, step.before) : shown(step.before)} → ` +
-        `${shown(step.after)}`;
+    const owner = node && node.value !== null ? `${nameOf(before, step.node)}.${step.field}`
+        : `its ${step.field}`;
+    let text = `${where}${step.made ? `make_node makes a node at ${hex(step.node)}; `
+        : owner.startsWith("its") ? `the new node at ${hex(step.node)}: ` : ""}`
+        + `${owner}, at ${hex(step.address)}: `
+        + `${step.field === "next" ? linkText(before, step.before) : shown(step.before)} → `
+        + `${shown(step.after)}`;
     if (step.before === step.after) text += ", a store that changes nothing";
     if (step.field === "next" && step.after === step.node) {
         text += `. ${nameOf(after, step.node)}.next points at ${nameOf(after, step.node)} itself`;
     }
-    const lost = [...after.nodes.keys()].filter(
-        (base) => before.reached.has(base) && !after.reached.has(base),
-    );
+    const lost = [...after.nodes.keys()].filter((base) =>
+        before.reached.has(base) && !after.reached.has(base));
     if (lost.length > 0) {
-        text += `. Lost, as nothing reaches them now: ${lost
-            .map((base) => nameOf(after, base))
-            .join(", ")}`;
+        text += `. Lost, as nothing reaches them now: ${lost.map((base) =>
+            nameOf(after, base)).join(", ")}`;
     }
     return text;
 }
 
 // Whether a step changes this node's field: a store that leaves it as it was does not.
-const changedField = (step, base) =>
-    step?.kind === "store" && step.node === base && step.before !== step.after ? step.field : "";
+const changedField = (step, base) => (step?.kind === "store" && step.node === base
+    && step.before !== step.after ? step.field : "");
 
-const SVG = "http://www.w3.org/2000/svg";
-function svg(name, attributes, text) {
-    const element = document.createElementNS(SVG, name);
-    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, String(value));
-    if (text !== undefined) element.textContent = text;
-    return element;
-}
-
-// The drawing of a state: the nodes the head reaches in a row, in order; the others apart, below,
-// marked "not linked yet" or "lost"; each next an arrow, the changed field marked "changed".
-function draw(state, step, captionId) {
-    const box = { value: 56, link: 22, height: 34, gap: 42 };
-    const pitch = box.value + box.link + box.gap;
-    const rows = [[...state.reached], [...state.nodes.keys()].filter((b) => !state.reached.has(b))];
-    const top = [44, 176];
-    const left = 56;
-    // Room on the right for the names of the variables under the last node.
-    const width = left + Math.max(1, ...rows.map((row) => row.length)) * pitch + 60;
-    const picture = svg("svg", {
-        viewBox: `0 0 ${width} 300`,
-        width,
-        height: 300,
-        role: "img",
-        "aria-labelledby": captionId,
-        class: "list steps",
-    });
-    const defs = svg("defs", {});
-    const marker = svg("marker", {
-        id: "arrowhead",
-        viewBox: "0 0 8 8",
-        refX: 8,
-        refY: 4,
-        markerWidth: 5,
-        markerHeight: 5,
-        orient: "auto-start-reverse",
-    });
-    marker.append(svg("path", { d: "M0,0 L8,4 L0,8 z" }));
-    defs.append(marker);
-    picture.append(defs);
-    const place = new Map();
-    rows.forEach((row, r) =>
-        row.forEach((base, i) => place.set(base, { x: left + i * pitch, y: top[r] })),
-    );
-    if (place.has(state.head)) {
-        const first = place.get(state.head);
-        const middle = first.y + box.height / 2;
-        picture.append(svg("text", { x: 4, y: middle + 5, class: "head" }, "head"));
-        picture.append(
-            svg("path", {
-                d: `M44,${middle} L${first.x},${middle}`,
-                class: "link",
-                "marker-end": "url(#arrowhead)",
-            }),
-        );
-    }
-    for (const [base, { x, y }] of place) {
-        const node = state.nodes.get(base);
+// The state as draw() takes it: the nodes the head reaches in a row, in order; the others apart,
+// marked "not linked yet" or "lost"; the changed field marked "changed", an unset one "unset";
+// head and the variables that point at nodes as arrows from their names.
+function list(state, step) {
+    const nodes = [...state.nodes].map(([base, node]) => {
         const changed = changedField(step, base);
-        const group = svg("g", { class: "node" });
-        group.append(
-            svg("rect", {
-                x,
-                y,
-                width: box.value,
-                height: box.height,
-                class: changed === "value" ? "changed" : "",
-            }),
-        );
-        group.append(
-            svg("rect", {
-                x: x + box.value,
-                y,
-                width: box.link,
-                height: box.height,
-                class: changed === "next" ? "changed" : "",
-            }),
-        );
-        group.append(
-            svg(
-                "text",
-                { x: x + box.value / 2, y: y + 22, class: "value" },
-                node.value === null ? "?" : String(node.value),
-            ),
-        );
-        // Under the node, in words: its address, what changed, and why it stands apart.
-        group.append(svg("text", { x, y: y - 6, class: "note" }, hex(base)));
-        const notes = [];
-        if (changed) notes.push(`${changed} changed`);
+        const notes = changed ? [`${changed} changed`] : [];
         for (const name of ["value", "next"]) if (node[name] === null) notes.push(`${name} unset`);
         if (!state.reached.has(base)) {
             notes.push(state.everReached.has(base) ? "lost" : "not linked yet");
         }
-        // The variables that point at the node: an arrow up into it, their names under it, one a
-        // line, and the notes beside the arrow.
-        const names = state.pointers.get(base) ?? [];
-        const indent = names.length > 0 ? 12 : 0;
-        notes.forEach((note, index) =>
-            group.append(
-                svg(
-                    "text",
-                    {
-                        x: x + indent,
-                        y: y + box.height + 14 + 14 * index,
-                        class: note.endsWith("changed") ? "changed" : "note",
-                    },
-                    note,
-                ),
-            ),
-        );
-        if (names.length > 0) {
-            const below = y + box.height + 14 * notes.length + 24;
-            group.append(
-                svg("path", {
-                    d: `M${x + 4},${below - 12} L${x + 4},${y + box.height}`,
-                    class: "link",
-                    "marker-end": "url(#arrowhead)",
-                }),
-            );
-            names.forEach((name, index) =>
-                group.append(
-                    svg("text", { x, y: below + 2 + 14 * index, class: "variable" }, name),
-                ),
-            );
-        }
-        const from = { x: x + box.value + box.link / 2, y: y + box.height / 2 };
-        if (node.next === null) {
-            group.append(svg("text", { x: from.x, y: y + 22, class: "value" }, "?"));
-        } else if (node.next === 0) {
-            group.append(
-                svg("line", {
-                    x1: x + box.value + 3,
-                    y1: y + box.height - 3,
-                    x2: x + box.value + box.link - 3,
-                    y2: y + 3,
-                    class: "end",
-                }),
-            );
-        } else if (place.has(node.next)) {
-            const to = place.get(node.next);
-            let d;
-            if (node.next === base) {
-                // Out to the right and back over the node, into its top, clear of its address.
-                d = `M${from.x},${from.y} C${x + 120},${from.y} ${x + 100},${y - 34} ${x + 58},${
-                    y - 1
-                }`;
-            } else if (to.y === y && to.x > x && to.x - x === pitch) {
-                d = `M${from.x},${from.y} L${to.x},${to.y + box.height / 2}`;
-            } else {
-                const bend = to.y === y ? y - 40 : (y + to.y + box.height) / 2;
-                d = `M${from.x},${from.y} Q${(from.x + to.x) / 2},${bend} ${to.x + 10},${
-                    to.y + (to.y > y ? 0 : box.height)
-                }`;
-            }
-            group.append(svg("circle", { cx: from.x, cy: from.y, r: 3 }));
-            group.append(
-                svg("path", {
-                    d,
-                    class: changed === "next" ? "link changed" : "link",
-                    "marker-end": "url(#arrowhead)",
-                }),
-            );
-        }
-        picture.append(group);
-    }
-    return picture;
+        return { id: base, value: node.value ?? "?", next: node.next === 0 ? null
+            : node.next ?? undefined, label: hex(base), notes };
+    });
+    const pointers = [{ name: "head", to: state.head ?? null }, ...[...state.pointers]
+        .flatMap(([base, names]) => names.map((name) => ({ name, to: base })))];
+    const changed = changedField(step, step?.node);
+    return { nodes, row: [...state.reached], pointers,
+        changed: changed ? { id: step.node, field: changed } : null };
 }
 
 // Everything the drawing shows, in words: the head, each row, the variables, the change.
@@ -617,13 +399,9 @@ function caption(state, step) {
     const apart = [...state.nodes.keys()].filter((base) => !state.reached.has(base));
     let text = state.nodes.size === 0 ? "No node is made yet." : "";
     if (state.head !== undefined) {
-        text +=
-            `The head (head, in static storage) is ${linkText(state, state.head)}. From it: ` +
-            `${names(reached)}, then ${
-                state.cycle !== null
-                    ? `back to ${nameOf(state, state.cycle)}, a cycle`
-                    : "the end of the list"
-            }.`;
+        text += `The head (head, in static storage) is ${linkText(state, state.head)}. From it: `
+            + `${names(reached)}, then ${state.cycle !== null
+                ? `back to ${nameOf(state, state.cycle)}, a cycle` : "the end of the list"}.`;
     } else if (state.nodes.size > 0) {
         text += "head is empty: no node is linked to it yet.";
     }
@@ -632,10 +410,8 @@ function caption(state, step) {
     if (unlinked.length > 0) text += ` Not linked yet: ${names(unlinked)}.`;
     if (lost.length > 0) text += ` Lost: ${names(lost)}.`;
     for (const [base, pointing] of state.pointers) {
-        text += ` ${pointing.join(" and ")} ${pointing.length > 1 ? "point" : "points"} at ${nameOf(
-            state,
-            base,
-        )}.`;
+        text += ` ${pointing.join(" and ")} ${pointing.length > 1 ? "point" : "points"} at ${
+            nameOf(state, base)}.`;
     }
     const changed = step?.kind === "store" && changedField(step, step.node);
     if (changed) text += ` Changed at this step: ${nameOf(state, step.node)}.${changed}.`;
@@ -658,13 +434,8 @@ function table(state, step) {
         if (pointing) {
             notes.push(`${pointing.join(", ")} ${pointing.length > 1 ? "point" : "points"} at it`);
         }
-        const cells = [
-            hex(base),
-            node.value === null ? "unset" : String(node.value),
-            linkText(state, node.next),
-            state.reached.has(base) ? "yes" : "no",
-            notes.join("; "),
-        ];
+        const cells = [hex(base), node.value === null ? "unset" : String(node.value),
+            linkText(state, node.next), state.reached.has(base) ? "yes" : "no", notes.join("; ")];
         cells.forEach((text, index) => {
             const cell = document.createElement(index === 0 ? "th" : "td");
             if (index === 0) cell.scope = "row";
@@ -708,11 +479,18 @@ function code(recording, sources, step) {
     return [element("p", `${name}, ${recording.files[file]} lines ${first} to ${last}:`), list];
 }
 
+// The line of code at a site (its file's number, its line), as its file has it.
+function lineOf(recording, sources, site) {
+    if (!site) return undefined;
+    const [file, line] = site;
+    return sources[recording.files[file]]?.split("\n")[line - 1]?.trim();
+}
+
 // The static links and the calls active at a step, innermost last, each with its links.
 function framesOf(recording, sources, step) {
     if (!step?.frames) return [element("p", "No call has started yet.")];
-    const value = (address) =>
-        address === null ? "unset" : address === 0 ? "empty" : hex(address);
+    const value = (address) => (address === null ? "unset" : address === 0 ? "empty"
+        : hex(address));
     const list = element("ol", undefined, { className: "frames" });
     const links = (vars) => {
         const inner = element("ul");
@@ -730,14 +508,10 @@ function framesOf(recording, sources, step) {
     // Each call at its line, the line's code beside it, as a debugger's call stack shows it.
     for (const frame of step.frames) {
         const file = recording.files[frame.file];
-        const call = element(
-            "li",
-            `${recording.functions[frame.fn].name}, ${file} line ${frame.line}: `,
-        );
-        call.append(
-            element("code", sources[file].split("\n")[frame.line - 1].trim()),
-            links(frame.vars),
-        );
+        const call = element("li", `${recording.functions[frame.fn].name}, ${file} line ${
+            frame.line}: `);
+        call.append(element("code", lineOf(recording, sources, [frame.file, frame.line])),
+            links(frame.vars));
         list.append(call);
     }
     return [list];
@@ -747,14 +521,11 @@ function framesOf(recording, sources, step) {
 export function endingOf({ ended, stderr }) {
     if (ended.failed) return `This run could not be recorded (${ended.failed}).`;
     if (ended.stopped !== undefined) {
-        return (
-            `This run never ends: its print goes round a cycle, and the recording stopped it ` +
-            `after ${ended.stopped} fields of one line.`
-        );
+        return `This run never ends: its print goes round a cycle, and the recording stopped it `
+            + `after ${ended.stopped} fields of one line.`;
     }
-    return `This run ends with exit status ${ended.status}${
-        stderr ? ", after a report on standard error" : ""
-    }.`;
+    return `This run ends with exit status ${ended.status}${stderr
+        ? ", after a report on standard error" : ""}.`;
 }
 
 // Records the order chosen with the options given (full, fail), once.
@@ -766,67 +537,80 @@ export function recorded(recordings, order, options) {
             made.set(key, record(recordings[order], options));
         } catch (error) {
             // A trap, or a call the page cannot serve: nothing to step through.
-            made.set(key, {
-                steps: [],
-                ended: { failed: `${error.name}: ${error.message}` },
-                stdout: "",
-                stderr: "",
-            });
+            made.set(key, { steps: [], ended: { failed: `${error.name}: ${error.message}` },
+                stdout: "", stderr: "" });
         }
     }
     return made.get(key);
 }
 
 // The controls, the status, the code, the frames, the drawing and the table, for the order
-// chosen; options: the run's standard output full, or its allocation that fails.
+// chosen; options: the run's standard output full, or its allocation that fails. The step and
+// the order are in the page's address; the step can be saved, and every step is in the handout
+// that printing the page gives.
 export function startSteps(recordings, sources, options) {
     const slider = $("step-slider");
     let steps = [];
     let recording = {};
+    let order = "";
     let shown = 0;
+    const words = (n) => `Step ${n} of ${steps.length}: ${describe(recording, steps, n)}.`;
+    // The run, named as the handout and a saved step name it.
+    const runName = () => [order === "wrong-order" ? "insert_after's stores the other way round"
+        : "the program's order", options.full && "standard output full",
+    options.fail > 0 && `allocation ${options.fail} failing`].filter(Boolean).join(", ");
     function show(n) {
         shown = Math.max(0, Math.min(steps.length, n));
         const step = steps[shown - 1];
         const state = replay(steps, shown);
-        const words = `Step ${shown} of ${steps.length}: ${describe(recording, steps, shown)}.`;
         slider.value = String(shown);
-        slider.setAttribute("aria-valuetext", words);
-        $("step-text").textContent = words;
+        slider.setAttribute("aria-valuetext", words(shown));
+        $("step-text").textContent = words(shown);
         $("step-code").replaceChildren(...code(recording, sources, step));
         $("step-frames").replaceChildren(...framesOf(recording, sources, step));
         const figure = $("step-figure");
         const text = document.createElement("figcaption");
         text.id = "step-caption";
         text.textContent = caption(state, step);
-        figure.replaceChildren(draw(state, step, text.id), text);
+        const before = figure.querySelector("svg");
+        figure.replaceChildren(draw(list(state, step)), text);
+        follow(before, figure.querySelector("svg"));
         $("node-table").tBodies[0].replaceChildren(...table(state, step));
-        for (const [id, disabled] of [
-            ["step-first", shown === 0],
-            ["step-back", shown === 0],
-            ["step-next", shown === steps.length],
-            ["step-last", shown === steps.length],
-        ]) {
+        for (const [id, disabled] of [["step-first", shown === 0], ["step-back", shown === 0],
+            ["step-next", shown === steps.length], ["step-last", shown === steps.length]]) {
             $(id).setAttribute("aria-disabled", String(disabled));
         }
+        history.replaceState(history.state, "", stepAddress(order === "wrong-order", shown));
     }
-    function choose(order) {
+    function choose(chosen, n) {
+        order = chosen;
         recording = recordings[order];
         const run = recorded(recordings, order, options);
         steps = run.steps;
         slider.max = String(steps.length);
         $("step-ending").textContent = endingOf(run);
-        show(0);
+        handout($("handout"), runName(), endingOf(run), steps.length + 1, (k) => ({
+            list: list(replay(steps, k), steps[k - 1]), words: words(k),
+            source: lineOf(recording, sources, steps[k - 1]?.site),
+        }));
+        show(n);
     }
     $("step-first").addEventListener("click", () => show(0));
     $("step-back").addEventListener("click", () => show(shown - 1));
     $("step-next").addEventListener("click", () => show(shown + 1));
     $("step-last").addEventListener("click", () => show(steps.length));
     slider.addEventListener("input", () => show(Number(slider.value)));
+    $("step-save").addEventListener("click", () => saveDrawing($("step-figure")
+        .querySelector("svg"), `linkwalk-${order}-step-${shown}.svg`,
+    `linkwalk (${runName()}): step ${shown} of ${steps.length}`,
+    `${words(shown)} ${$("step-caption").textContent}`));
+    $("step-print").addEventListener("click", () => print());
+    addEventListener("hashchange", () => show(stepFromAddress() ?? shown));
     const wrong = $("order-wrong");
     wrong.checked = options.wrong;
     $("order-in").checked = !wrong.checked;
     for (const radio of document.getElementsByName("order")) {
-        radio.addEventListener("change", () => choose(radio.value));
+        radio.addEventListener("change", () => choose(radio.value, shown));
     }
-    choose(wrong.checked ? "wrong-order" : "in-order");
+    choose(wrong.checked ? "wrong-order" : "in-order", stepFromAddress() ?? 0);
 }
