@@ -55,7 +55,11 @@ function arrow(d, [cx, cy], [x, y], kind) {
     const [dx, dy] = [(x - cx) / length, (y - cy) / length];
     const [bx, by] = [x - 9 * dx, y - 9 * dy];
     group.append(svg("path", { d }));
-    const head = [[x, y], [bx - 4.5 * dy, by + 4.5 * dx], [bx + 4.5 * dy, by - 4.5 * dx]];
+    const head = [
+        [x, y],
+        [bx - 4.5 * dy, by + 4.5 * dx],
+        [bx + 4.5 * dy, by - 4.5 * dx],
+    ];
     group.append(svg("polygon", { points: head.map((p) => p.map(round).join(",")).join(" ") }));
     return group;
 }
@@ -89,50 +93,104 @@ export function draw({ nodes, row, pointers = [], changed = null }) {
     const levels = nodes.some((node) => place.get(node.id).level === 1) ? 2 : 1;
     const words = (node) => [node.label, ...(node.notes ?? [])].filter(Boolean);
     // Room under each row for the most words under one of its nodes.
-    const below = [0, 1].map((level) => 10 + 15 * Math.max(0, ...nodes.filter((node) =>
-        place.get(node.id).level === level).map((node) => words(node).length)));
+    const below = [0, 1].map(
+        (level) =>
+            10 +
+            15 *
+                Math.max(
+                    0,
+                    ...nodes
+                        .filter((node) => place.get(node.id).level === level)
+                        .map((node) => words(node).length),
+                ),
+    );
     const loose = pointers.filter((pointer) => !byId.has(pointer.to));
     // Variables that point at no node stand at the left, each with an empty link.
-    const margin = loose.length > 0 ? 8 + Math.max(...loose.map((p) => p.name.length)) * 9 + 30
-        : 0;
+    const margin = loose.length > 0 ? 8 + Math.max(...loose.map((p) => p.name.length)) * 9 + 30 : 0;
     const at = (id) => {
         const { column, level } = place.get(id);
-        return { x: LEFT + margin + column * PITCH, y: above + level * (above + BOX.height
-            + below[0]) };
+        return {
+            x: LEFT + margin + column * PITCH,
+            y: above + level * (above + BOX.height + below[0]),
+        };
     };
     const columns = Math.max(0, ...[...place.values()].map(({ column }) => column + 1));
     // Room at the right for the last node's notes, or a link back into itself.
     const width = Math.max(LEFT + margin + columns * PITCH - BOX.gap + RIGHT, 120);
     const height = levels * (above + BOX.height) + below[0] + (levels > 1 ? below[1] : 0);
-    const picture = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height,
-        class: "list", "aria-hidden": "true" });
+    const picture = svg("svg", {
+        viewBox: `0 0 ${width} ${height}`,
+        width,
+        height,
+        class: "list",
+        "aria-hidden": "true",
+    });
     loose.forEach(({ name }, index) => {
         const y = above + index * 28;
         picture.append(svg("text", { x: LEFT, y: y + 5, class: "name" }, name));
-        picture.append(svg("line", { x1: margin - 14, y1: y + 9, x2: margin - 2, y2: y - 9,
-            class: "end" }));
+        picture.append(
+            svg("line", { x1: margin - 14, y1: y + 9, x2: margin - 2, y2: y - 9, class: "end" }),
+        );
     });
     for (const node of nodes) {
         const { x, y } = at(node.id);
         const field = changed?.id === node.id ? changed.field : "";
         const group = svg("g", { class: "node", transform: `translate(${x},${y})` });
         group.dataset.id = String(node.id);
-        group.append(svg("rect", { x: 0, y: 0, width: BOX.value, height: BOX.height,
-            class: field === "value" ? "changed" : "" }));
-        group.append(svg("rect", { x: BOX.value, y: 0, width: BOX.link, height: BOX.height,
-            class: field === "next" ? "changed" : "" }));
+        group.append(
+            svg("rect", {
+                x: 0,
+                y: 0,
+                width: BOX.value,
+                height: BOX.height,
+                class: field === "value" ? "changed" : "",
+            }),
+        );
+        group.append(
+            svg("rect", {
+                x: BOX.value,
+                y: 0,
+                width: BOX.link,
+                height: BOX.height,
+                class: field === "next" ? "changed" : "",
+            }),
+        );
         group.append(svg("text", { x: BOX.value / 2, y: 22, class: "value" }, String(node.value)));
         const names = named.get(node.id);
         if (names) {
-            names.forEach((name, index) => group.append(svg("text", { x: 4,
-                y: -22 - 15 * (names.length - 1 - index), class: "name" }, name)));
+            names.forEach((name, index) =>
+                group.append(
+                    svg(
+                        "text",
+                        { x: 4, y: -22 - 15 * (names.length - 1 - index), class: "name" },
+                        name,
+                    ),
+                ),
+            );
             group.append(arrow("M14,-18 L14,0", [14, -18], [14, 0], "pointer"));
         }
-        words(node).forEach((text, index) => group.append(svg("text", { x: 0,
-            y: BOX.height + 15 + 15 * index, class: text.endsWith("changed") ? "note changed"
-                : "note" }, text)));
-        group.append(link(node, { x, y }, byId.has(node.next) ? at(node.next) : null,
-            field === "next", above));
+        words(node).forEach((text, index) =>
+            group.append(
+                svg(
+                    "text",
+                    {
+                        x: 0,
+                        y: BOX.height + 15 + 15 * index,
+                        class: text.endsWith("changed") ? "note changed" : "note",
+                    },
+                    text,
+                ),
+            ),
+        );
+        group.append(
+            link(
+                node,
+                { x, y },
+                byId.has(node.next) ? at(node.next) : null,
+                field === "next",
+                above,
+            ),
+        );
         picture.append(group);
     }
     return picture;
@@ -145,8 +203,15 @@ function link(node, from, to, changed, above) {
     if (!to) {
         const end = svg("g", { class: changed ? "changed" : "" });
         if (node.next === null) {
-            end.append(svg("line", { x1: BOX.value + 3, y1: BOX.height - 3,
-                x2: BOX.value + BOX.link - 3, y2: 3, class: "end" }));
+            end.append(
+                svg("line", {
+                    x1: BOX.value + 3,
+                    y1: BOX.height - 3,
+                    x2: BOX.value + BOX.link - 3,
+                    y2: 3,
+                    class: "end",
+                }),
+            );
         } else if (node.next === undefined) {
             end.append(svg("text", { x: BOX.value + BOX.link / 2, y: 22, class: "value" }, "?"));
         }
@@ -182,17 +247,25 @@ function link(node, from, to, changed, above) {
 // has asked for reduced motion; a node new to the drawing fades in.
 export function follow(before, after) {
     if (!before || matchMedia("(prefers-reduced-motion: reduce)").matches) return;
-    const stood = new Map([...before.querySelectorAll("g.node")].map((group) =>
-        [group.dataset.id, group.transform.baseVal.consolidate()?.matrix]));
+    const stood = new Map(
+        [...before.querySelectorAll("g.node")].map((group) => [
+            group.dataset.id,
+            group.transform.baseVal.consolidate()?.matrix,
+        ]),
+    );
     for (const group of after.querySelectorAll("g.node")) {
         const was = stood.get(group.dataset.id);
         const now = group.transform.baseVal.consolidate()?.matrix;
         if (!was) {
             group.animate([{ opacity: 0 }, { opacity: 1 }], { duration: 300 });
         } else if (now && (was.e !== now.e || was.f !== now.f)) {
-            group.animate([{ transform: `translate(${was.e}px,${was.f}px)` },
-                { transform: `translate(${now.e}px,${now.f}px)` }],
-            { duration: 400, easing: "ease-in-out" });
+            group.animate(
+                [
+                    { transform: `translate(${was.e}px,${was.f}px)` },
+                    { transform: `translate(${now.e}px,${now.f}px)` },
+                ],
+                { duration: 400, easing: "ease-in-out" },
+            );
         }
     }
 }

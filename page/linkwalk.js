@@ -32,12 +32,18 @@ function listValues(line) {
 function drawList(values, lineNumber) {
     const figure = document.createElement("figure");
     const caption = document.createElement("figcaption");
-    caption.textContent = `The list printed by line ${lineNumber}, ${values.length} nodes: `
-        + `head, then ${values.join(", then ")}, then the end of the list.`;
-    const nodes = values.map((value, id) => ({ id, value,
-        next: id + 1 < values.length ? id + 1 : null }));
-    figure.append(draw({ nodes, row: nodes.map(({ id }) => id),
-        pointers: [{ name: "head", to: 0 }] }), caption);
+    caption.textContent =
+        `The list printed by line ${lineNumber}, ${values.length} nodes: ` +
+        `head, then ${values.join(", then ")}, then the end of the list.`;
+    const nodes = values.map((value, id) => ({
+        id,
+        value,
+        next: id + 1 < values.length ? id + 1 : null,
+    }));
+    figure.append(
+        draw({ nodes, row: nodes.map(({ id }) => id), pointers: [{ name: "head", to: 0 }] }),
+        caption,
+    );
     return figure;
 }
 
@@ -50,13 +56,18 @@ class Screen {
         this.message = $("message");
         this.drawings = $("drawings");
         this.lines = 0;
-        this.output = lineWriter((line) => {
-            this.lines += 1;
-            const values = listValues(line);
-            if (values) {
-                this.drawings.append(drawList(values, this.lines));
-            }
-        }, (text) => { this.stdout.textContent += text; });
+        this.output = lineWriter(
+            (line) => {
+                this.lines += 1;
+                const values = listValues(line);
+                if (values) {
+                    this.drawings.append(drawList(values, this.lines));
+                }
+            },
+            (text) => {
+                this.stdout.textContent += text;
+            },
+        );
         this.stdout.textContent = "";
         this.stderr.textContent = "";
         this.status.textContent = "";
@@ -71,8 +82,10 @@ class Screen {
     // The run's end: its exit status, or none and why.
     exited(code) {
         this.status.textContent = String(code);
-        this.message.textContent = code === 0 ? "The run completed."
-            : "The run stopped on a failure, reported on standard error.";
+        this.message.textContent =
+            code === 0
+                ? "The run completed."
+                : "The run stopped on a failure, reported on standard error.";
     }
 
     failed(reason) {
@@ -115,22 +128,32 @@ const query = new URLSearchParams(location.search);
 const fail = /^[1-6]$/.test(query.get("fail") ?? "") ? Number(query.get("fail")) : 0;
 const options = { full: query.get("stdout") === "full", fail };
 const wrong = query.get("order") === "wrong";
-const recordings = Object.fromEntries(["in-order", "wrong-order"].map((order) =>
-    [order, JSON.parse($(`recording-${order}`).textContent)]));
+const recordings = Object.fromEntries(
+    ["in-order", "wrong-order"].map((order) => [
+        order,
+        JSON.parse($(`recording-${order}`).textContent),
+    ]),
+);
 
 // A run that the module cannot make (the other order, a failing allocation) is the recorded
 // build's, as the step-through shows it, and the run section says so.
 function runRecorded(stdoutFull) {
     const screen = new Screen();
-    const run = recorded(recordings, wrong ? "wrong-order" : "in-order",
-        { ...options, full: stdoutFull });
+    const run = recorded(recordings, wrong ? "wrong-order" : "in-order", {
+        ...options,
+        full: stdoutFull,
+    });
     const encoder = new TextEncoder();
     screen.output(encoder.encode(run.stdout));
     screen.error(encoder.encode(run.stderr));
     screen.status.textContent = String(run.ended.status ?? "none");
-    screen.message.textContent = `${endingOf(run)} This is the run of the build the `
-        + `step-through records (${wrong ? "with insert_after's stores the other way round"
-            : `its allocation number ${fail} fails`}), not of the module.`;
+    screen.message.textContent =
+        `${endingOf(run)} This is the run of the build the ` +
+        `step-through records (${
+            wrong
+                ? "with insert_after's stores the other way round"
+                : `its allocation number ${fail} fails`
+        }), not of the module.`;
 }
 
 const full = $("full");

@@ -27,9 +27,11 @@ export function stepAddress(wrong, n) {
 // variables: a drawing saved with them looks as it does on the page.
 function drawingStyle(picture) {
     const style = getComputedStyle(picture);
-    const colours = ["--ink", "--paper", "--accent", "--change"].map((name) =>
-        `${name}:${style.getPropertyValue(name).trim()}`).join(";");
-    const rules = [...document.styleSheets].flatMap((sheet) => [...sheet.cssRules])
+    const colours = ["--ink", "--paper", "--accent", "--change"]
+        .map((name) => `${name}:${style.getPropertyValue(name).trim()}`)
+        .join(";");
+    const rules = [...document.styleSheets]
+        .flatMap((sheet) => [...sheet.cssRules])
         .filter((rule) => rule instanceof CSSStyleRule && /\.list\b/.test(rule.selectorText))
         .map((rule) => rule.cssText);
     return [`svg.list{${colours}}`, ...rules].join("\n");
@@ -45,13 +47,15 @@ export function saveDrawing(picture, file, title, description) {
     paper.setAttribute("width", "100%");
     paper.setAttribute("height", "100%");
     const [heading, words, style] = ["title", "desc", "style"].map((name) =>
-        document.createElementNS(copy.namespaceURI, name));
+        document.createElementNS(copy.namespaceURI, name),
+    );
     heading.textContent = title;
     words.textContent = description;
     style.textContent = drawingStyle(picture);
     copy.prepend(heading, words, style, paper);
-    const text = `<?xml version="1.0" encoding="UTF-8"?>\n${
-        new XMLSerializer().serializeToString(copy)}\n`;
+    const text = `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(
+        copy,
+    )}\n`;
     const link = document.createElement("a");
     link.href = URL.createObjectURL(new Blob([text], { type: "image/svg+xml" }));
     link.download = file;

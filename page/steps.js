@@ -74,10 +74,16 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     // its links, read from memory; a variable not yet stored is unset (null).
     const shown = () => ({
         statics: statics.map(([name, address]) => [name, word(address)]),
-        frames: frames.map((frame) => ({ fn: frame.fn, name: functionName(frame.fn),
-            file: frame.file, line: frame.line,
-            vars: (functions[frame.fn].vars ?? []).map(([name, offset]) => [name,
-                frame.set.has(offset) ? word(frame.base + offset) : null]) })),
+        frames: frames.map((frame) => ({
+            fn: frame.fn,
+            name: functionName(frame.fn),
+            file: frame.file,
+            line: frame.line,
+            vars: (functions[frame.fn].vars ?? []).map(([name, offset]) => [
+                name,
+                frame.set.has(offset) ? word(frame.base + offset) : null,
+            ]),
+        })),
     });
     // A step takes what a debugger shows once the store that makes it is made: at the next call.
     const settle = () => {
@@ -111,9 +117,10 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         const after = (start) => {
             let value = 0;
             for (let k = 3; k >= 0; k -= 1) {
-                const byte = start + k >= address && start + k < address + size
-                    ? Number((bits >> BigInt(8 * (start + k - address))) & 0xffn)
-                    : bytes()[start + k];
+                const byte =
+                    start + k >= address && start + k < address + size
+                        ? Number((bits >> BigInt(8 * (start + k - address))) & 0xffn)
+                        : bytes()[start + k];
                 value = value * 256 + byte;
             }
             return value;
@@ -128,8 +135,15 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             for (const [name, offset] of Object.entries(FIELDS)) {
                 if (!covers(base + offset)) continue;
                 const value = name === "value" ? after(base + offset) | 0 : after(base + offset);
-                step({ kind: "store", node: base, field: name, address: base + offset,
-                    before: node[name], after: value, made: made && { ...made } });
+                step({
+                    kind: "store",
+                    node: base,
+                    field: name,
+                    address: base + offset,
+                    before: node[name],
+                    after: value,
+                    made: made && { ...made },
+                });
                 made = undefined;
                 node[name] = value;
             }
@@ -141,15 +155,25 @@ export function record(recording, { full = false, fail = 0 } = {}) {
                 frame.set.add(offset);
                 // The walk's own link moves with each field, which is its step.
                 if (fn !== "print_list") {
-                    step({ kind: "variable", name, fn: frame.fn, before,
-                        after: after(frame.base + offset) });
+                    step({
+                        kind: "variable",
+                        name,
+                        fn: frame.fn,
+                        before,
+                        after: after(frame.base + offset),
+                    });
                 }
             }
         }
         for (const [name, address] of statics) {
             if (covers(address)) {
-                step({ kind: "variable", name, fn: null, before: word(address),
-                    after: after(address) });
+                step({
+                    kind: "variable",
+                    name,
+                    fn: null,
+                    before: word(address),
+                    after: after(address),
+                });
             }
         }
     }
@@ -173,8 +197,13 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             visit(id);
         },
         frame(fn, base) {
-            frames.push({ fn, base: base >>> 0, file: functions[fn].file,
-                line: functions[fn].start, set: new Set() });
+            frames.push({
+                fn,
+                base: base >>> 0,
+                file: functions[fn].file,
+                line: functions[fn].start,
+                set: new Set(),
+            });
             return base;
         },
         store_ptr(id, size, offset, ptr) {
@@ -206,8 +235,13 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             if (size === 4 && nodes.has(address) && walk) {
                 if (read.length >= FIELD_LIMIT) throw new Stopped();
                 read.push(word(address) | 0);
-                step({ kind: "field", node: address, value: read.at(-1), count: read.length,
-                    text: read.map(field).join("") });
+                step({
+                    kind: "field",
+                    node: address,
+                    value: read.at(-1),
+                    count: read.length,
+                    text: read.map(field).join(""),
+                });
             }
             return ptr;
         },
@@ -216,12 +250,18 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         load_val_f32: (id, value) => value,
         load_val_f64: (id, value) => value,
     };
-    const write = lineWriter((text) => {
-        lines += 1;
-        step({ kind: "line", number: lines, text });
-        read = [];
-    }, (text) => { stdout += text; });
-    const output = full ? new FullDevice(write, () => step({ kind: "write-failed" }))
+    const write = lineWriter(
+        (text) => {
+            lines += 1;
+            step({ kind: "line", number: lines, text });
+            read = [];
+        },
+        (text) => {
+            stdout += text;
+        },
+    );
+    const output = full
+        ? new FullDevice(write, () => step({ kind: "write-failed" }))
         : new ConsoleStdout(write);
     // The report on standard error is one step, taken where its first write is made.
     const errors = new ConsoleStdout((chunk) => {
@@ -231,10 +271,13 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     });
     const environment = fail > 0 ? [`LINKWALK_FAIL_ALLOCATION=${fail}`] : [];
     // Its debug log stays off: given no options, the layer turns it on.
-    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors],
-        { debug: false });
-    const instance = new WebAssembly.Instance(new WebAssembly.Module(fromBase64(module)),
-        { wasi_snapshot_preview1: shim.wasiImport, env });
+    const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors], {
+        debug: false,
+    });
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(fromBase64(module)), {
+        wasi_snapshot_preview1: shim.wasiImport,
+        env,
+    });
     memory = instance.exports.memory;
     let ended;
     try {
@@ -270,15 +313,17 @@ function replay(steps, n) {
     const shown = steps[n - 1] ?? {};
     const pointers = new Map();
     const point = (name, value) => {
-        if (nodes.has(value)) pointers.set(value, [...pointers.get(value) ?? [], name]);
+        if (nodes.has(value)) pointers.set(value, [...(pointers.get(value) ?? []), name]);
     };
     // A name that two calls have is given with its function's.
     const frames = shown.frames ?? [];
     const names = frames.flatMap((frame) => frame.vars.map(([name]) => name));
     for (const frame of frames) {
         for (const [name, value] of frame.vars) {
-            point(names.indexOf(name) === names.lastIndexOf(name) ? name
-                : `${frame.name}'s ${name}`, value);
+            point(
+                names.indexOf(name) === names.lastIndexOf(name) ? name : `${frame.name}'s ${name}`,
+                value,
+            );
         }
     }
     return { nodes, reached, everReached, cycle, head: head || undefined, pointers };
@@ -300,9 +345,18 @@ const nameOf = (state, base) => {
     const node = state.nodes.get(base);
     return node && node.value !== null ? String(node.value) : `the new node at ${hex(base)}`;
 };
-const linkText = (state, next) => (next === null ? "unset" : next === 0 ? "empty"
-    : `${hex(next)}${!state.nodes.has(next) ? "" : state.nodes.get(next).value === null
-        ? " (the new node)" : ` (node ${nameOf(state, next)})`}`);
+const linkText = (state, next) =>
+    next === null
+        ? "unset"
+        : next === 0
+          ? "empty"
+          : `${hex(next)}${
+                !state.nodes.has(next)
+                    ? ""
+                    : state.nodes.get(next).value === null
+                      ? " (the new node)"
+                      : ` (node ${nameOf(state, next)})`
+            }`;
 
 // Where a step is: its function and line, or the static storage.
 function whereOf(recording, site) {
@@ -326,50 +380,68 @@ function describe(recording, steps, n) {
     }
     if (step.kind === "report") return `${where}standard error: “${step.text.trim()}”`;
     if (step.kind === "field") {
-        return `${where}the walk's link, node, is at ${hex(step.node)}: node ${step.value}. `
-            + `Its value is field ${step.count} of the line being written: “${step.text}”`;
+        return (
+            `${where}the walk's link, node, is at ${hex(step.node)}: node ${step.value}. ` +
+            `Its value is field ${step.count} of the line being written: “${step.text}”`
+        );
     }
     if (step.kind === "end") {
         return step.stopped !== undefined
-            ? `the print goes round the cycle: it wrote ${step.fields.join(", ")}. The `
-                + `recording stops it after ${step.fields.length} fields, as the program would `
-                + "print forever"
+            ? `the print goes round the cycle: it wrote ${step.fields.join(", ")}. The ` +
+                  `recording stops it after ${step.fields.length} fields, as the program would ` +
+                  "print forever"
             : `the program ends with exit status ${step.status}`;
     }
     if (step.kind === "variable") {
         // A store on a function's first line is of a parameter, as the call passes it in.
         const passed = step.site && recording.functions[step.site[2]].start === step.site[1];
-        const owner = step.fn === null ? `${step.name} (static)`
-            : passed ? `the call passes in ${step.name}` : step.name;
-        return `${where}${owner}: ${linkText(after, step.before)} → ${linkText(after, step.after)}`
-            + `${step.before === step.after ? ", a store that changes nothing" : ""}`;
+        const owner =
+            step.fn === null
+                ? `${step.name} (static)`
+                : passed
+                  ? `the call passes in ${step.name}`
+                  : step.name;
+        return (
+            `${where}${owner}: ${linkText(after, step.before)} → ${linkText(after, step.after)}` +
+            `${step.before === step.after ? ", a store that changes nothing" : ""}`
+        );
     }
-    const shown = (value) => (step.field === "next" ? linkText(after, value)
-        : value === null ? "unset" : String(value));
+    const shown = (value) =>
+        step.field === "next" ? linkText(after, value) : value === null ? "unset" : String(value);
     const node = before.nodes.get(step.node);
-    const owner = node && node.value !== null ? `${nameOf(before, step.node)}.${step.field}`
-        : `its ${step.field}`;
-    let text = `${where}${step.made ? `make_node makes a node at ${hex(step.node)}; `
-        : owner.startsWith("its") ? `the new node at ${hex(step.node)}: ` : ""}`
-        + `${owner}, at ${hex(step.address)}: `
-        + `${step.field === "next" ? linkText(before, step.before) : shown(step.before)} → `
-        + `${shown(step.after)}`;
+    const owner =
+        node && node.value !== null
+            ? `${nameOf(before, step.node)}.${step.field}`
+            : `its ${step.field}`;
+    let text =
+        `${where}${
+            step.made
+                ? `make_node makes a node at ${hex(step.node)}; `
+                : owner.startsWith("its")
+                  ? `the new node at ${hex(step.node)}: `
+                  : ""
+        }` +
+        `${owner}, at ${hex(step.address)}: ` +
+        `${step.field === "next" ? linkText(before, step.before) : shown(step.before)} → ` +
+        `${shown(step.after)}`;
     if (step.before === step.after) text += ", a store that changes nothing";
     if (step.field === "next" && step.after === step.node) {
         text += `. ${nameOf(after, step.node)}.next points at ${nameOf(after, step.node)} itself`;
     }
-    const lost = [...after.nodes.keys()].filter((base) =>
-        before.reached.has(base) && !after.reached.has(base));
+    const lost = [...after.nodes.keys()].filter(
+        (base) => before.reached.has(base) && !after.reached.has(base),
+    );
     if (lost.length > 0) {
-        text += `. Lost, as nothing reaches them now: ${lost.map((base) =>
-            nameOf(after, base)).join(", ")}`;
+        text += `. Lost, as nothing reaches them now: ${lost
+            .map((base) => nameOf(after, base))
+            .join(", ")}`;
     }
     return text;
 }
 
 // Whether a step changes this node's field: a store that leaves it as it was does not.
-const changedField = (step, base) => (step?.kind === "store" && step.node === base
-    && step.before !== step.after ? step.field : "");
+const changedField = (step, base) =>
+    step?.kind === "store" && step.node === base && step.before !== step.after ? step.field : "";
 
 // The state as draw() takes it: the nodes the head reaches in a row, in order; the others apart,
 // marked "not linked yet" or "lost"; the changed field marked "changed", an unset one "unset";
@@ -382,14 +454,27 @@ function list(state, step) {
         if (!state.reached.has(base)) {
             notes.push(state.everReached.has(base) ? "lost" : "not linked yet");
         }
-        return { id: base, value: node.value ?? "?", next: node.next === 0 ? null
-            : node.next ?? undefined, label: hex(base), notes };
+        return {
+            id: base,
+            value: node.value ?? "?",
+            next: node.next === 0 ? null : (node.next ?? undefined),
+            label: hex(base),
+            notes,
+        };
     });
-    const pointers = [{ name: "head", to: state.head ?? null }, ...[...state.pointers]
-        .flatMap(([base, names]) => names.map((name) => ({ name, to: base })))];
+    const pointers = [
+        { name: "head", to: state.head ?? null },
+        ...[...state.pointers].flatMap(([base, names]) =>
+            names.map((name) => ({ name, to: base })),
+        ),
+    ];
     const changed = changedField(step, step?.node);
-    return { nodes, row: [...state.reached], pointers,
-        changed: changed ? { id: step.node, field: changed } : null };
+    return {
+        nodes,
+        row: [...state.reached],
+        pointers,
+        changed: changed ? { id: step.node, field: changed } : null,
+    };
 }
 
 // Everything the drawing shows, in words: the head, each row, the variables, the change.
@@ -399,9 +484,13 @@ function caption(state, step) {
     const apart = [...state.nodes.keys()].filter((base) => !state.reached.has(base));
     let text = state.nodes.size === 0 ? "No node is made yet." : "";
     if (state.head !== undefined) {
-        text += `The head (head, in static storage) is ${linkText(state, state.head)}. From it: `
-            + `${names(reached)}, then ${state.cycle !== null
-                ? `back to ${nameOf(state, state.cycle)}, a cycle` : "the end of the list"}.`;
+        text +=
+            `The head (head, in static storage) is ${linkText(state, state.head)}. From it: ` +
+            `${names(reached)}, then ${
+                state.cycle !== null
+                    ? `back to ${nameOf(state, state.cycle)}, a cycle`
+                    : "the end of the list"
+            }.`;
     } else if (state.nodes.size > 0) {
         text += "head is empty: no node is linked to it yet.";
     }
@@ -410,8 +499,10 @@ function caption(state, step) {
     if (unlinked.length > 0) text += ` Not linked yet: ${names(unlinked)}.`;
     if (lost.length > 0) text += ` Lost: ${names(lost)}.`;
     for (const [base, pointing] of state.pointers) {
-        text += ` ${pointing.join(" and ")} ${pointing.length > 1 ? "point" : "points"} at ${
-            nameOf(state, base)}.`;
+        text += ` ${pointing.join(" and ")} ${pointing.length > 1 ? "point" : "points"} at ${nameOf(
+            state,
+            base,
+        )}.`;
     }
     const changed = step?.kind === "store" && changedField(step, step.node);
     if (changed) text += ` Changed at this step: ${nameOf(state, step.node)}.${changed}.`;
@@ -434,8 +525,13 @@ function table(state, step) {
         if (pointing) {
             notes.push(`${pointing.join(", ")} ${pointing.length > 1 ? "point" : "points"} at it`);
         }
-        const cells = [hex(base), node.value === null ? "unset" : String(node.value),
-            linkText(state, node.next), state.reached.has(base) ? "yes" : "no", notes.join("; ")];
+        const cells = [
+            hex(base),
+            node.value === null ? "unset" : String(node.value),
+            linkText(state, node.next),
+            state.reached.has(base) ? "yes" : "no",
+            notes.join("; "),
+        ];
         cells.forEach((text, index) => {
             const cell = document.createElement(index === 0 ? "th" : "td");
             if (index === 0) cell.scope = "row";
@@ -489,8 +585,8 @@ function lineOf(recording, sources, site) {
 // The static links and the calls active at a step, innermost last, each with its links.
 function framesOf(recording, sources, step) {
     if (!step?.frames) return [element("p", "No call has started yet.")];
-    const value = (address) => (address === null ? "unset" : address === 0 ? "empty"
-        : hex(address));
+    const value = (address) =>
+        address === null ? "unset" : address === 0 ? "empty" : hex(address);
     const list = element("ol", undefined, { className: "frames" });
     const links = (vars) => {
         const inner = element("ul");
@@ -508,10 +604,14 @@ function framesOf(recording, sources, step) {
     // Each call at its line, the line's code beside it, as a debugger's call stack shows it.
     for (const frame of step.frames) {
         const file = recording.files[frame.file];
-        const call = element("li", `${recording.functions[frame.fn].name}, ${file} line ${
-            frame.line}: `);
-        call.append(element("code", lineOf(recording, sources, [frame.file, frame.line])),
-            links(frame.vars));
+        const call = element(
+            "li",
+            `${recording.functions[frame.fn].name}, ${file} line ${frame.line}: `,
+        );
+        call.append(
+            element("code", lineOf(recording, sources, [frame.file, frame.line])),
+            links(frame.vars),
+        );
         list.append(call);
     }
     return [list];
@@ -521,11 +621,14 @@ function framesOf(recording, sources, step) {
 export function endingOf({ ended, stderr }) {
     if (ended.failed) return `This run could not be recorded (${ended.failed}).`;
     if (ended.stopped !== undefined) {
-        return `This run never ends: its print goes round a cycle, and the recording stopped it `
-            + `after ${ended.stopped} fields of one line.`;
+        return (
+            `This run never ends: its print goes round a cycle, and the recording stopped it ` +
+            `after ${ended.stopped} fields of one line.`
+        );
     }
-    return `This run ends with exit status ${ended.status}${stderr
-        ? ", after a report on standard error" : ""}.`;
+    return `This run ends with exit status ${ended.status}${
+        stderr ? ", after a report on standard error" : ""
+    }.`;
 }
 
 // Records the order chosen with the options given (full, fail), once.
@@ -537,8 +640,12 @@ export function recorded(recordings, order, options) {
             made.set(key, record(recordings[order], options));
         } catch (error) {
             // A trap, or a call the page cannot serve: nothing to step through.
-            made.set(key, { steps: [], ended: { failed: `${error.name}: ${error.message}` },
-                stdout: "", stderr: "" });
+            made.set(key, {
+                steps: [],
+                ended: { failed: `${error.name}: ${error.message}` },
+                stdout: "",
+                stderr: "",
+            });
         }
     }
     return made.get(key);
@@ -556,9 +663,16 @@ export function startSteps(recordings, sources, options) {
     let shown = 0;
     const words = (n) => `Step ${n} of ${steps.length}: ${describe(recording, steps, n)}.`;
     // The run, named as the handout and a saved step name it.
-    const runName = () => [order === "wrong-order" ? "insert_after's stores the other way round"
-        : "the program's order", options.full && "standard output full",
-    options.fail > 0 && `allocation ${options.fail} failing`].filter(Boolean).join(", ");
+    const runName = () =>
+        [
+            order === "wrong-order"
+                ? "insert_after's stores the other way round"
+                : "the program's order",
+            options.full && "standard output full",
+            options.fail > 0 && `allocation ${options.fail} failing`,
+        ]
+            .filter(Boolean)
+            .join(", ");
     function show(n) {
         shown = Math.max(0, Math.min(steps.length, n));
         const step = steps[shown - 1];
@@ -576,8 +690,12 @@ export function startSteps(recordings, sources, options) {
         figure.replaceChildren(draw(list(state, step)), text);
         follow(before, figure.querySelector("svg"));
         $("node-table").tBodies[0].replaceChildren(...table(state, step));
-        for (const [id, disabled] of [["step-first", shown === 0], ["step-back", shown === 0],
-            ["step-next", shown === steps.length], ["step-last", shown === steps.length]]) {
+        for (const [id, disabled] of [
+            ["step-first", shown === 0],
+            ["step-back", shown === 0],
+            ["step-next", shown === steps.length],
+            ["step-last", shown === steps.length],
+        ]) {
             $(id).setAttribute("aria-disabled", String(disabled));
         }
         history.replaceState(history.state, "", stepAddress(order === "wrong-order", shown));
@@ -590,7 +708,8 @@ export function startSteps(recordings, sources, options) {
         slider.max = String(steps.length);
         $("step-ending").textContent = endingOf(run);
         handout($("handout"), runName(), endingOf(run), steps.length + 1, (k) => ({
-            list: list(replay(steps, k), steps[k - 1]), words: words(k),
+            list: list(replay(steps, k), steps[k - 1]),
+            words: words(k),
             source: lineOf(recording, sources, steps[k - 1]?.site),
         }));
         show(n);
@@ -600,10 +719,14 @@ export function startSteps(recordings, sources, options) {
     $("step-next").addEventListener("click", () => show(shown + 1));
     $("step-last").addEventListener("click", () => show(steps.length));
     slider.addEventListener("input", () => show(Number(slider.value)));
-    $("step-save").addEventListener("click", () => saveDrawing($("step-figure")
-        .querySelector("svg"), `linkwalk-${order}-step-${shown}.svg`,
-    `linkwalk (${runName()}): step ${shown} of ${steps.length}`,
-    `${words(shown)} ${$("step-caption").textContent}`));
+    $("step-save").addEventListener("click", () =>
+        saveDrawing(
+            $("step-figure").querySelector("svg"),
+            `linkwalk-${order}-step-${shown}.svg`,
+            `linkwalk (${runName()}): step ${shown} of ${steps.length}`,
+            `${words(shown)} ${$("step-caption").textContent}`,
+        ),
+    );
     $("step-print").addEventListener("click", () => print());
     addEventListener("hashchange", () => show(stepFromAddress() ?? shown));
     const wrong = $("order-wrong");
