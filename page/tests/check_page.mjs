@@ -116,7 +116,10 @@ const cases = [
         name: "a module that traps",
         module: "trap",
         expect: failed(
-            /^The run failed: the module stopped without an exit status \(RuntimeError: unreachable/,
+            new RegExp(
+                "^The run failed: the module stopped without an exit status " +
+                    "\\(RuntimeError: unreachable",
+            ),
         ),
     },
     {
