@@ -127,15 +127,27 @@ const statics = [];
     for (const line of run(dwarfdump, "--debug-info", lines).split("\n")) {
         const tag = /^0x[0-9a-f]+:( *)(DW_TAG_\w+|NULL)/.exec(line);
         const attribute = /^\s+(DW_AT_\w+)\s+\((.*)\)$/.exec(line);
-        if (tag) entries.push({ tag: tag[2], depth: tag[1].length, at: {} });
+        // A block's ranges, one a line under its DW_AT_ranges: "[0x2a3, 0x2f8)".
+        const range = /^\s+\[(0x[0-9a-f]+), (0x[0-9a-f]+)\)/.exec(line);
+        if (tag) entries.push({ tag: tag[2], depth: tag[1].length, at: {}, ranges: [] });
         else if (attribute && entries.length > 0) entries.at(-1).at[attribute[1]] = attribute[2];
+        else if (range && entries.length > 0) entries.at(-1).ranges.push([+range[1], +range[2]]);
     }
     const text = (value) => /"(.*)"/.exec(value ?? "")?.[1];
     const type = (entry) => / ("[^"]*")$/.exec(entry.at.DW_AT_type ?? "")?.[1] ?? "";
     const link = (entry) => /^"(const )?Node (\*|&)( ?const)?"$/.test(type(entry));
     let current = null;
+    // The blocks the entry stands in, innermost last: a variable declared in one is in scope only
+    // while its function's code is in the block's ranges, as a debugger shows it.
+    const blocks = [];
     for (const entry of entries) {
         if (current && entry.depth <= current.depth) current = null;
+        while (blocks.length > 0 && entry.depth <= blocks.at(-1).depth) blocks.pop();
+        if (current && entry.tag === "DW_TAG_lexical_block") {
+            const { DW_AT_low_pc: low, DW_AT_high_pc: high } = entry.at;
+            const ranges = low && high ? [[Number(low), Number(high)]] : entry.ranges;
+            blocks.push({ depth: entry.depth, ranges });
+        }
         const file = text(entry.at.DW_AT_decl_file) ?? "";
         if (entry.tag === "DW_TAG_subprogram" && entry.at.DW_AT_low_pc && ours(file)) {
             const base = /DW_OP_WASM_location 0x0 (0x[0-9a-f]+)/.exec(entry.at.DW_AT_frame_base);
@@ -152,7 +164,14 @@ const statics = [];
         } else if (/^DW_TAG_(variable|formal_parameter)$/.test(entry.tag) && link(entry)) {
             const slot = /^DW_OP_fbreg ([+-]\d+)$/.exec(entry.at.DW_AT_location ?? "");
             const address = /^DW_OP_addr (0x[0-9a-f]+)$/.exec(entry.at.DW_AT_location ?? "");
-            if (current && slot) current.vars.push([text(entry.at.DW_AT_name), Number(slot[1])]);
+            if (current && slot) {
+                const scope = blocks.at(-1)?.ranges;
+                current.vars.push([
+                    text(entry.at.DW_AT_name),
+                    Number(slot[1]),
+                    ...(scope ? [scope] : []),
+                ]);
+            }
             if (!current && address && ours(file)) {
                 statics.push([text(entry.at.DW_AT_name), Number(address[1])]);
             }
@@ -436,7 +455,7 @@ const sites = {};
     if (fn >= 0 && ours(where.FileName) && where.Line > 0) {
         const text = sources[fileIndex(where.FileName)].split("\n")[where.Line - 1] ?? "";
         if (text.trim() === "") fail(`${where.FileName}:${where.Line} is no line of code`);
-        sites[index + 1] = [fileIndex(where.FileName), where.Line, fn];
+        sites[index + 1] = [fileIndex(where.FileName), where.Line, fn, access.at];
     }
 });
 if (Object.keys(sites).length === 0) fail(`${lines} gives no line of the project's code`);

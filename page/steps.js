@@ -50,6 +50,10 @@ export class EmptyInput extends Fd {
     }
 }
 
+// Whether a variable is in scope where its function's code is at pc: one declared in a block is
+// only within the block's ranges of code; one without a scope, in the whole function.
+const inScope = (scope, pc) => !scope || scope.some(([low, high]) => pc >= low && pc < high);
+
 // Runs a recording copy and returns its steps, what it wrote and how it ended. full: standard
 // output is a full device; fail: the allocation that fails first, as the test build's malloc
 // counts them (LINKWALK_FAIL_ALLOCATION).
@@ -79,10 +83,12 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             name: functionName(frame.fn),
             file: frame.file,
             line: frame.line,
-            vars: (functions[frame.fn].vars ?? []).map(([name, offset]) => [
-                name,
-                frame.set.has(offset) ? word(frame.base + offset) : null,
-            ]),
+            vars: (functions[frame.fn].vars ?? [])
+                .filter(([, , scope]) => inScope(scope, frame.pc))
+                .map(([name, offset]) => [
+                    name,
+                    frame.set.has(offset) ? word(frame.base + offset) : null,
+                ]),
         })),
     });
     // A step takes what a debugger shows once the store that makes it is made: at the next call.
@@ -101,11 +107,11 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         const site = sites[id];
         if (!site) return;
         at = site;
-        const [file, number, fn] = site;
+        const [file, number, fn, pc] = site;
         let index = frames.findLastIndex((frame) => frame.fn === fn);
         if (index < 0) index = frames.push({ fn, base: null, set: new Set() }) - 1;
         frames.length = index + 1;
-        Object.assign(frames[index], { file, line: number });
+        Object.assign(frames[index], { file, line: number, pc });
     }
 
     function stored(id, bits) {

@@ -223,7 +223,10 @@ async function memoryAtEnd(addresses, problems) {
         ]),
         links: [
             ...recording.statics.map(([name, address]) => `${name} = ${link(address)}`),
-            ...main.vars.map(([name, offset]) => `${name} = ${link(bases.main + offset)}`),
+            // At the end main is past its loop: only its links declared outside a block remain.
+            ...main.vars
+                .filter(([, , scope]) => !scope)
+                .map(([name, offset]) => `${name} = ${link(bases.main + offset)}`),
         ],
     };
 }
