@@ -26,30 +26,35 @@ import { fileURLToPath } from "node:url";
 
 const [nodeModules, module, released, inOrder, wrongOrder, output] = process.argv.slice(2);
 if (!output) {
-    console.error(
-        "usage: node build.mjs NODE-MODULES MODULE RELEASED IN-ORDER WRONG-ORDER " + "OUTPUT",
-    );
+    console.error("usage: node build.mjs NODE-MODULES MODULE RELEASED IN-ORDER WRONG-ORDER OUTPUT");
     process.exit(2);
 }
 const source = dirname(fileURLToPath(import.meta.url));
 const esbuild = createRequire(join(resolve(nodeModules), "/"))("esbuild");
 
+// A script of the page's folder, bundled as one module with what it imports.
+const bundle = async (entry, options) =>
+    (
+        await esbuild.build({
+            entryPoints: [join(source, entry)],
+            absWorkingDir: source,
+            nodePaths: [resolve(nodeModules)],
+            bundle: true,
+            format: "esm",
+            write: false,
+            logLevel: "warning",
+            ...options,
+        })
+    ).outputFiles[0].text;
 // The script and its WASI layer, as one module. Minified, it keeps no comment and names no path.
 const script = (
-    await esbuild.build({
-        entryPoints: [join(source, "linkwalk.js")],
-        absWorkingDir: source,
-        nodePaths: [resolve(nodeModules)],
-        bundle: true,
-        format: "esm",
+    await bundle("linkwalk.js", {
         minify: true,
         legalComments: "none",
         charset: "utf8",
         target: ["es2020"],
-        write: false,
-        logLevel: "warning",
     })
-).outputFiles[0].text.trim();
+).trim();
 const style = (
     await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"), {
         loader: "css",
@@ -80,18 +85,7 @@ for (const [order, { files, sources: texts }] of Object.entries(runs)) {
 
 // The recorded build against the module: the step-through's own recorder, run here as the page
 // runs it, must see the same node stores (each node by the order it was made in) and lines.
-const recorder = (
-    await esbuild.build({
-        entryPoints: [join(source, "steps.js")],
-        absWorkingDir: source,
-        nodePaths: [resolve(nodeModules)],
-        bundle: true,
-        format: "esm",
-        platform: "node",
-        write: false,
-        logLevel: "warning",
-    })
-).outputFiles[0].text;
+const recorder = await bundle("steps.js", { platform: "node" });
 const { record } = await import(
     `data:text/javascript;base64,${Buffer.from(recorder).toString("base64")}`
 );
