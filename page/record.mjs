@@ -330,7 +330,7 @@ const forms = instrumented.map((form) => {
     let [entered, found] = [false, false];
     const mark = (node) => {
         if (!Array.isArray(node) || found) return node;
-        const call = (hook) => ["call", hook, ["i32.const", String(index)], node];
+        const call = (hook, value = node) => ["call", hook, ["i32.const", String(index)], value];
         if (node[0] === "global.get" && !entered) {
             entered = true;
             if (node[1] !== (stack ??= node[1])) fail(`${fn.name} reads no stack pointer first`);
@@ -338,7 +338,7 @@ const forms = instrumented.map((form) => {
         }
         if (/^local\.(set|tee)$/.test(node[0]) && node[1] === `$${fn.base}`) {
             found = true;
-            return [node[0], node[1], call(frame).with(-1, node[2])];
+            return [node[0], node[1], call(frame, node[2])];
         }
         return node.map(mark);
     };
