@@ -18,11 +18,12 @@ function(linkwalk_add_run list run list_source)
     target_link_libraries(${run} PUBLIC ${list} PRIVATE linkwalk_warnings)
 endfunction()
 
-# linkwalk_add_failing_malloc(TARGET RUN [OPTION...]): the program of RUN, but with a malloc that
-# runs out of heap on request (tests/e2e/failing_malloc.cpp), compiled with OPTION... It needs a
-# linker that can wrap a symbol: GNU ld and LLVM's lld can, Apple's and Microsoft's cannot.
-function(linkwalk_add_failing_malloc target run)
-    add_executable(${target} ${PROJECT_SOURCE_DIR}/tests/e2e/failing_malloc.cpp)
+# linkwalk_add_failing_malloc(TARGET RUN MALLOC [OPTION...]): the program of RUN, but with the
+# malloc of the source MALLOC, which runs out of heap on request (the end-to-end tests' own),
+# compiled with OPTION... It needs a linker that can wrap a symbol: GNU ld and LLVM's lld can,
+# Apple's and Microsoft's cannot.
+function(linkwalk_add_failing_malloc target run malloc)
+    add_executable(${target} ${malloc})
     target_compile_options(${target} PRIVATE ${ARGN})
     target_link_libraries(${target} PRIVATE ${run} linkwalk_link linkwalk_warnings)
     target_link_options(${target} PRIVATE LINKER:--wrap=malloc)

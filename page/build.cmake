@@ -92,7 +92,8 @@ foreach(program IN ITEMS "recorded:src/node_list.cpp"
     list(GET program 1 list)
     string(MAKE_C_IDENTIFIER linkwalk_${name} target)
     linkwalk_add_run(${target}_list ${target}_run ${PROJECT_SOURCE_DIR}/${list} -O0 ${debug})
-    linkwalk_add_failing_malloc(${target} ${target}_run -O0 ${debug})
+    linkwalk_add_failing_malloc(${target} ${target}_run
+        ${PROJECT_SOURCE_DIR}/tests/e2e/failing_malloc.cpp -O0 ${debug})
 endforeach()
 # Each recording: the module stripped, as the page holds it, made into its recording copy, with
 # the lines, functions and sources of the same build with -g. The released module's recording
