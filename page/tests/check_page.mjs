@@ -231,6 +231,17 @@ async function memoryAtEnd(addresses, problems) {
     };
 }
 
+// Moves the step slider to step n, as a user dragging it does.
+const slideTo = (tab, n) =>
+    tab.$eval(
+        "#step-slider",
+        (slider, value) => {
+            slider.value = String(value);
+            slider.dispatchEvent(new Event("input", { bubbles: true }));
+        },
+        n,
+    );
+
 // What the step-through shows now.
 const stepShown = () => {
     const text = (id) => document.getElementById(id).textContent;
@@ -421,14 +432,7 @@ async function checkSteps(tab, test, problems) {
         compare(problems, "how the run ends", last.ending, "This run ends with exit status 0.");
         if (screenshot && insertions.length > 0) {
             await tab.setViewport({ width: 900, height: 600 });
-            await tab.$eval(
-                "#step-slider",
-                (slider, value) => {
-                    slider.value = String(value);
-                    slider.dispatchEvent(new Event("input", { bubbles: true }));
-                },
-                insertions[0][0].step,
-            );
+            await slideTo(tab, insertions[0][0].step);
             // The picture is of where the nodes stand, not of their way there.
             await tab.evaluate(() =>
                 Promise.all(document.getAnimations().map((motion) => motion.finished)),
@@ -1020,14 +1024,7 @@ async function checkMotion(tab, test, problems) {
         return 0;
     });
     if (linking === 0) problems.push("no step links 15 in after 10");
-    await tab.$eval(
-        "#step-slider",
-        (slider, value) => {
-            slider.value = String(value);
-            slider.dispatchEvent(new Event("input", { bubbles: true }));
-        },
-        linking - 1,
-    );
+    await slideTo(tab, linking - 1);
     await tab.evaluate(() =>
         Promise.all(document.getAnimations().map((motion) => motion.finished)),
     );
