@@ -126,13 +126,13 @@ foreach(recording IN ITEMS "released:linkwalk.page.wasm:linkwalk_lines"
     list(APPEND recordings ${json})
 endforeach()
 
+# build.mjs writes the files the page was made from to linkwalk.html.d, which the build follows.
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.html
     COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules
         ${PROJECT_BINARY_DIR}/linkwalk.page.wasm ${recordings} ${PROJECT_BINARY_DIR}/linkwalk.html
     DEPENDS ${page_npm}/node_modules/.package-lock.json ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
-        ${recordings} ${web}/build.mjs ${web}/linkwalk.html ${web}/linkwalk.js ${web}/steps.js
-        ${web}/draw.js ${web}/share.js
-        ${web}/linkwalk.css
+        ${recordings} ${web}/build.mjs
+    DEPFILE ${PROJECT_BINARY_DIR}/linkwalk.html.d
     COMMENT "Building linkwalk.html"
     VERBATIM)
 add_custom_target(page ALL DEPENDS ${PROJECT_BINARY_DIR}/linkwalk.html)

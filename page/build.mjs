@@ -17,12 +17,14 @@
 //   RELEASED      the recording of linkwalk.wasm itself: checked against, not put in the page
 //   IN-ORDER      the recording of the program as recorded
 //   WRONG-ORDER   the recording of the variant whose insert_after stores the other way round
-//   OUTPUT        the page to write
+//   OUTPUT        the page to write; beside it, OUTPUT.d, the files it was made from
 import { createHash } from "node:crypto";
 import { createRequire } from "node:module";
 import { readFile, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { checkRecording } from "./recording.js";
+import { record } from "./recorder.js";
 
 const [nodeModules, module, released, inOrder, wrongOrder, output] = process.argv.slice(2);
 if (!output) {
@@ -32,29 +34,32 @@ if (!output) {
 const source = dirname(fileURLToPath(import.meta.url));
 const esbuild = createRequire(join(resolve(nodeModules), "/"))("esbuild");
 
-// A script of the page's folder, bundled as one module with what it imports.
-const bundle = async (entry, options) =>
-    (
-        await esbuild.build({
-            entryPoints: [join(source, entry)],
-            absWorkingDir: source,
-            nodePaths: [resolve(nodeModules)],
-            bundle: true,
-            format: "esm",
-            write: false,
-            logLevel: "warning",
-            ...options,
-        })
-    ).outputFiles[0].text;
 // The script and its WASI layer, as one module. Minified, it keeps no comment and names no path.
-const script = (
-    await bundle("linkwalk.js", {
-        minify: true,
-        legalComments: "none",
-        charset: "utf8",
-        target: ["es2020"],
-    })
-).trim();
+// The files it was made from are what the page depends on, with the page's own and this
+// script's: they are written to OUTPUT.d, as make reads dependencies, for the build to follow.
+const bundled = await esbuild.build({
+    entryPoints: [join(source, "linkwalk.js")],
+    absWorkingDir: source,
+    nodePaths: [resolve(nodeModules)],
+    bundle: true,
+    format: "esm",
+    write: false,
+    logLevel: "warning",
+    metafile: true,
+    minify: true,
+    legalComments: "none",
+    charset: "utf8",
+    target: ["es2020"],
+});
+const script = bundled.outputFiles[0].text.trim();
+const inputs = [
+    ...Object.keys(bundled.metafile.inputs)
+        .map((file) => resolve(source, file))
+        .filter((file) => !file.startsWith(resolve(nodeModules))),
+    ...["build.mjs", "recorder.js", "recording.js", "linkwalk.html", "linkwalk.css"].map((file) =>
+        join(source, file),
+    ),
+];
 const style = (
     await esbuild.transform(await readFile(join(source, "linkwalk.css"), "utf8"), {
         loader: "css",
@@ -84,13 +89,15 @@ for (const [order, { files, sources: texts }] of Object.entries(runs)) {
 }
 
 // The recorded build against the module: the step-through's own recorder, run here as the page
-// runs it, must see the same node stores (each node by the order it was made in) and lines.
-const recorder = await bundle("steps.js", { platform: "node" });
-const { record } = await import(
-    `data:text/javascript;base64,${Buffer.from(recorder).toString("base64")}`
+// runs it, must see the same node stores (each node by the order it was made in) and write the
+// same lines.
+const layer = await import(
+    pathToFileURL(
+        createRequire(join(resolve(nodeModules), "/")).resolve("@bjorn3/browser_wasi_shim"),
+    )
 );
 const story = (recording) => {
-    const { steps } = record(recording);
+    const { steps, stdout } = record(checkRecording(recording), {}, layer);
     const made = [];
     const nodeOf = (address) => (address === 0 ? "empty" : `node ${made.indexOf(address) + 1}`);
     // make_node's two stores, which fill the node it has just made, are one entry: the
@@ -108,15 +115,14 @@ const story = (recording) => {
         else if (last?.node === step.node && last.made.length < 2) last.made.push(text);
         else entries.push(text);
     }
-    return entries.map((entry) => entry.made?.sort().join(", ") ?? entry);
+    return { entries: entries.map((entry) => entry.made?.sort().join(", ") ?? entry), stdout };
 };
 const [expected, actual] = [story(runs.released), story(runs["in-order"])];
-const lines = expected.filter((entry) => entry.startsWith("line")).length;
-if (JSON.stringify(actual) !== JSON.stringify(expected) || lines !== 9) {
+if (JSON.stringify(actual) !== JSON.stringify(expected) || expected.stdout === "") {
     throw new Error(
         `the recorded build does not run as the module does: ${JSON.stringify(
             actual,
-        )}, where the module's ${lines} lines and its stores are ${JSON.stringify(expected)}`,
+        )}, where the module's run is ${JSON.stringify(expected)}`,
     );
 }
 const recordings = {
@@ -157,4 +163,9 @@ for (const [name, text] of Object.entries(pieces)) {
 }
 page = page.replace("</body>", () => `${notice}</body>`);
 await writeFile(output, page);
+const escape = (file) => file.replaceAll(" ", "\\ ");
+await writeFile(
+    `${output}.d`,
+    `${escape(resolve(output))}: ${[...new Set(inputs)].sort().map(escape).join(" \\\n  ")}\n`,
+);
 console.log(`${output}: ${Buffer.byteLength(page)} bytes`);

@@ -1,27 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
-// What takes a step of the step-through away from the page: its address (#step=N, the page's
-// query kept, ?order=wrong for the other order), its drawing saved as an SVG file of its own, and
-// the handout that printing the page gives, every step of the run in order.
-import { draw } from "./draw.js";
-
-// The step the address names, or undefined where it names none.
-export function stepFromAddress() {
-    const step = /^#step=(\d+)$/.exec(location.hash);
-    return step ? Number(step[1]) : undefined;
-}
-
-// The address of step n: this page, its query kept but for the order, which it sets.
-export function stepAddress(wrong, n) {
-    const query = new URLSearchParams(location.search);
-    if (wrong) {
-        query.set("order", "wrong");
-    } else {
-        query.delete("order");
-    }
-    const search = query.toString();
-    return `${location.pathname}${search ? `?${search}` : ""}#step=${n}`;
-}
+// What takes a step of the step-through away from the page (its address is address.js's): its
+// drawing saved as an SVG file of its own, and the handout that printing the page gives, every
+// step of the run in order.
+import { draw, svg } from "./draw.js";
 
 // The page's own rules for the drawing, as they are, with the colours in force now put in their
 // variables: a drawing saved with them looks as it does on the page.
@@ -42,17 +24,12 @@ export function saveDrawing(picture, file, title, description) {
     const copy = picture.cloneNode(true);
     copy.removeAttribute("aria-hidden");
     copy.setAttribute("role", "img");
-    const paper = document.createElementNS(copy.namespaceURI, "rect");
-    paper.setAttribute("class", "paper");
-    paper.setAttribute("width", "100%");
-    paper.setAttribute("height", "100%");
-    const [heading, words, style] = ["title", "desc", "style"].map((name) =>
-        document.createElementNS(copy.namespaceURI, name),
+    copy.prepend(
+        svg("title", {}, title),
+        svg("desc", {}, description),
+        svg("style", {}, drawingStyle(picture)),
+        svg("rect", { class: "paper", width: "100%", height: "100%" }),
     );
-    heading.textContent = title;
-    words.textContent = description;
-    style.textContent = drawingStyle(picture);
-    copy.prepend(heading, words, style, paper);
     const text = `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(
         copy,
     )}\n`;
