@@ -1,0 +1,177 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
+// What a learner reads at the steps that teach most: the step's sentence, the caption of its
+// drawing, the table's rows and the frames panel, in each variant.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { replay } from "../../model.js";
+import { caption, describe, endingOf, framesOf, listing, runName, tableRows } from "../../words.js";
+import { recordings, run, sources } from "./fixture.mjs";
+
+// The first step of a run that matches, and its number.
+function find(variant, matches) {
+    const { steps } = run(variant);
+    const n = steps.findIndex(matches) + 1;
+    assert.ok(n > 0, `no step of ${JSON.stringify(variant)} matches ${matches}`);
+    return { steps, n, recording: recordings[variant.order ?? "program"] };
+}
+const storeOf = (field, before, after) => (step) =>
+    step.kind === "store" && step.field === field && before(step.before) && after(step.after);
+const any = () => true;
+const link = (value) => value !== null && value !== 0;
+
+test("each step's sentence, and the caption of its drawing, say what the step did", () => {
+    for (const { name, variant = {}, matches, sentence, said } of [
+        {
+            name: "the first node made, not yet linked",
+            matches: storeOf(
+                "value",
+                (v) => v === null,
+                (v) => v === 10,
+            ),
+            sentence:
+                /make_node makes a node at 0x[0-9a-f]+; its value, at 0x[0-9a-f]+: unset → 10$/,
+            said: /^head is empty: no node is linked to it yet\. Not linked yet: 10\./,
+        },
+        {
+            name: "15 linked in: 10.next moves from 20 to 15",
+            matches: storeOf("next", link, link),
+            sentence:
+                /10\.next, at 0x[0-9a-f]+: 0x[0-9a-f]+ \(node 20\) → 0x[0-9a-f]+ \(node 15\)$/,
+            said: /From it: 10, 15, 20, 30, 40, then the end of the list\. .*Changed at this step: 10\.next\.$/,
+        },
+        {
+            name: "the other order: 10.next set first, 20, 30 and 40 lost",
+            variant: { order: "wrong" },
+            matches: storeOf("next", link, link),
+            sentence: /Lost, as nothing reaches them now: 20, 30, 40$/,
+            said: /From it: 10, 15, then the end of the list\. Lost: 20, 30, 40\./,
+        },
+        {
+            name: "the other order: 15.next pointed at 15 itself",
+            variant: { order: "wrong" },
+            matches: (step) =>
+                step.kind === "store" && step.field === "next" && step.after === step.node,
+            sentence: /15\.next points at 15 itself$/,
+            said: /From it: 10, 15, then back to 15, a cycle\./,
+        },
+        {
+            name: "the walk at its second node",
+            matches: (step) => step.kind === "field" && step.count === 2,
+            sentence: /node 20\. Its value is field 2 of the line being written: “ {9}10 {9}20”$/,
+            said: /node points at 20\./,
+        },
+        {
+            name: "a line written",
+            matches: (step) => step.kind === "line" && step.number === 3,
+            sentence:
+                /^in write_line, linkwalk\.cpp line \d+: standard output, line 3: “The list is printing out\.”$/,
+            said: /tail points at 40\.$/,
+        },
+        {
+            name: "tail moved on, two links at one node",
+            matches: (step) =>
+                step.kind === "variable" && step.name === "tail" && link(step.before),
+            sentence: /tail: 0x[0-9a-f]+ \(node 10\) → 0x[0-9a-f]+ \(node 20\)$/,
+            said: /tail and node point at 20\.$/,
+        },
+        {
+            name: "a failing allocation's report",
+            variant: { fail: 4 },
+            matches: (step) => step.kind === "report",
+            sentence: /standard error: “raised STORAGE_ERROR : heap exhausted”$/,
+            said: /From it: 10, 20, 30, then the end of the list\./,
+        },
+    ]) {
+        const { steps, n, recording } = find(variant, matches);
+        assert.match(describe(recording, steps, n), sentence, name);
+        assert.match(caption(replay(steps, n), steps[n - 1]), said, name);
+    }
+});
+
+test("a store that leaves its field as it was is said to change nothing", () => {
+    const { steps, n, recording } = find({}, storeOf("next", link, link));
+    const same = steps.slice(0, n);
+    same[n - 1] = { ...same[n - 1], after: same[n - 1].before };
+    assert.match(describe(recording, same, n), /, a store that changes nothing$/);
+    assert.doesNotMatch(caption(replay(same, n), same[n - 1]), /Changed at this step/);
+    assert.doesNotMatch(describe(recording, steps, n), /changes nothing/);
+});
+
+test("a step of a kind without words is refused, not told as another", () => {
+    const { steps, recording } = find({}, any);
+    const odd = [{ ...steps[0], kind: "unknown" }];
+    assert.throws(() => describe(recording, odd, 1), /unknown kind: unknown/);
+});
+
+test("the table marks the head, the changed field, and what is lost or not linked yet", () => {
+    const { steps, n } = find({ order: "wrong" }, storeOf("next", link, link));
+    const rows = tableRows(replay(steps, n), steps[n - 1]);
+    const byValue = Object.fromEntries(rows.map((row) => [row.cells[1], row]));
+    assert.deepEqual(byValue["10"].cells.slice(3), [
+        "yes",
+        "the head; next changed at this step; at points at it",
+    ]);
+    assert.equal(byValue["10"].changed, "next");
+    assert.equal(byValue["15"].changed, "");
+    assert.deepEqual(byValue["20"].cells.slice(3), ["no", "lost"]);
+    const made = find(
+        {},
+        storeOf(
+            "value",
+            (v) => v === null,
+            (v) => v === 15,
+        ),
+    );
+    const fresh = tableRows(replay(made.steps, made.n), made.steps[made.n - 1]);
+    assert.deepEqual(fresh.at(-1).cells.slice(1), [
+        "15",
+        "unset",
+        "no",
+        "value changed at this step; not linked yet",
+    ]);
+    assert.equal(fresh.at(-1).changed, "value");
+});
+
+test("the frames panel shows an empty link as empty and one never stored as unset", () => {
+    const { steps, n, recording } = find({}, (step) => step.kind === "store");
+    const frames = framesOf(recording, sources, steps[n - 1]);
+    assert.deepEqual(frames.statics, ["head = empty"]);
+    assert.ok(
+        frames.calls.some((call) => call.links.includes("tail = unset")),
+        JSON.stringify(frames),
+    );
+    assert.equal(framesOf(recording, sources, undefined), null);
+});
+
+test("the code panel lists the whole function, its closing brace last, the line that runs marked", () => {
+    const { steps, n, recording } = find({}, storeOf("next", link, link));
+    const code = listing(recording, sources, steps[n - 1].site);
+    assert.match(code.title, /^insert_after, node_list\.cpp lines \d+ to \d+:$/);
+    assert.match(code.lines[0].text, /insert_after\(/);
+    assert.equal(code.lines.at(-1).text, "}");
+    assert.deepEqual(
+        code.lines.filter((line) => line.current).map((line) => line.text.trim()),
+        ["at.next = &node;"],
+    );
+});
+
+test("each ending is told as it happened", () => {
+    assert.equal(endingOf(run()), "This run ends with exit status 0.");
+    assert.equal(
+        endingOf(run({ fail: 2 })),
+        "This run ends with exit status 1, after a report on standard error.",
+    );
+    assert.match(
+        endingOf(run({ order: "wrong" })),
+        /^This run never ends: .* after 12 fields of one line\.$/,
+    );
+    assert.match(
+        endingOf({ ended: { failed: "RuntimeError: unreachable" }, stderr: "" }),
+        /could not be recorded \(RuntimeError/,
+    );
+    assert.equal(
+        runName({ order: "wrong", full: true, fail: 3 }),
+        "insert_after's stores the other way round, standard output full, allocation 3 failing",
+    );
+});
