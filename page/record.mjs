@@ -483,11 +483,17 @@ const recorded = functions.map((fn) => {
 writeFileSync(
     output,
     `${JSON.stringify({
+        format: 1,
         module: copy.toString("base64"),
         files: files.map((path) => basename(path)),
         sources,
-        functions: recorded,
-        statics,
-        sites,
+        functions: recorded.map((fn) => ({
+            ...fn,
+            vars: fn.vars.map(([name, offset, scope]) => ({ name, offset, scope: scope ?? null })),
+        })),
+        statics: statics.map(([name, address]) => ({ name, address })),
+        sites: Object.fromEntries(
+            Object.entries(sites).map(([id, [file, line, fn, pc]]) => [id, { file, line, fn, pc }]),
+        ),
     })}\n`,
 );

@@ -138,16 +138,16 @@ const cases = [
 // by its control. Every step shown by the slider must be the one that as many presses of Next
 // show, and the keyboard alone must reach the first and the last.
 const stepCases = [
-    { name: "the step-through in the program's order", order: "in-order" },
+    { name: "the step-through in the program's order", order: "program" },
     {
         name: "the step-through in the other order, by ?order=wrong",
         query: "?order=wrong",
-        order: "wrong-order",
+        order: "wrong",
     },
     {
         name: "the step-through in the other order, by its control",
         choose: "#order-wrong",
-        order: "wrong-order",
+        order: "wrong",
     },
 ];
 // The source lines of insert_after's two stores, as the file has them now.
@@ -222,11 +222,11 @@ async function memoryAtEnd(addresses, problems) {
             link(Number(address) + 4),
         ]),
         links: [
-            ...recording.statics.map(([name, address]) => `${name} = ${link(address)}`),
+            ...recording.statics.map(({ name, address }) => `${name} = ${link(address)}`),
             // At the end main is past its loop: only its links declared outside a block remain.
             ...main.vars
-                .filter(([, , scope]) => !scope)
-                .map(([name, offset]) => `${name} = ${link(bases.main + offset)}`),
+                .filter(({ scope }) => !scope)
+                .map(({ name, offset }) => `${name} = ${link(bases.main + offset)}`),
         ],
     };
 }
@@ -364,7 +364,7 @@ async function checkSteps(tab, test, problems) {
             problems.push(`step ${view.step} is at line ${line}, the code marks ${view.current}`);
         }
     }
-    if (test.order === "in-order") {
+    if (test.order === "program") {
         // Each insertion: node.next = at.next, then at.next = &node, as two steps in a row.
         const insertions = byNext.flatMap((view, n) =>
             view.source === stores.next ? [[view, byNext[n + 1]]] : [],
@@ -755,13 +755,13 @@ async function check(browser, folder, test) {
 // The addresses of steps: the step and the order each opens, then where Next and the other order
 // take it: one step on, the page's query kept, and no entry added to the history.
 const addressCases = [
-    { address: "#step=20", order: "in-order", step: 20 },
-    { address: "?order=wrong#step=20", order: "wrong-order", step: 20 },
-    { address: "?stdout=full#step=3", order: "in-order", step: 3 },
-    { address: "?fail=3&order=wrong#step=5", order: "wrong-order", step: 5 },
-    { address: "#step=99999", order: "in-order", step: "last" },
-    { address: "#step-19", order: "in-order", step: 0 },
-    { address: "?order=wrong", order: "wrong-order", step: 0 },
+    { address: "#step=20", order: "program", step: 20 },
+    { address: "?order=wrong#step=20", order: "wrong", step: 20 },
+    { address: "?stdout=full#step=3", order: "program", step: 3 },
+    { address: "?fail=3&order=wrong#step=5", order: "wrong", step: 5 },
+    { address: "#step=99999", order: "program", step: "last" },
+    { address: "#step-19", order: "program", step: 0 },
+    { address: "?order=wrong", order: "wrong", step: 0 },
 ].map((test) => ({ name: `the address ${test.address}`, query: test.address, ...test }));
 const opened = () => ({
     step: Number(document.getElementById("step-slider").value),
@@ -789,7 +789,7 @@ async function checkAddress(tab, test, problems) {
         `${query}#step=${Math.min(step + 1, first.last)}`,
     );
     compare(problems, "the history's length after Next", next.history, first.history);
-    await tab.click(test.order === "in-order" ? "#order-wrong" : "#order-in");
+    await tab.click(test.order === "program" ? "#order-wrong" : "#order-in");
     const other = await tab.evaluate(opened);
     compare(
         problems,
@@ -798,7 +798,7 @@ async function checkAddress(tab, test, problems) {
         Math.min(next.step, other.last),
     );
     const params = new URLSearchParams(query);
-    if (test.order === "in-order") {
+    if (test.order === "program") {
         params.set("order", "wrong");
     } else {
         params.delete("order");
@@ -901,7 +901,7 @@ async function checkTakeaway(tab, test, problems, folder) {
         words: document.getElementById("step-text").textContent,
         caption: document.getElementById("step-caption").textContent,
     }));
-    compare(problems, "the saved file's name", saved.files.join(), "linkwalk-in-order-step-20.svg");
+    compare(problems, "the saved file's name", saved.files.join(), "linkwalk-normal-step-20.svg");
     const file = join(folder, "step.svg");
     await writeFile(file, saved.text);
     const picture = await tab.$("#step-figure svg");
