@@ -31,7 +31,7 @@ test("each step's sentence, and the caption of its drawing, say what the step di
             ),
             sentence:
                 /make_node makes a node at 0x[0-9a-f]+; its value, at 0x[0-9a-f]+: unset → 10$/,
-            said: /^head is empty: no node is linked to it yet\. Not linked yet: 10\./,
+            said: /^head \(static\) is empty: no node is linked to it yet\. Not linked yet: 10\./,
         },
         {
             name: "15 linked in: 10.next moves from 20 to 15",
@@ -41,11 +41,11 @@ test("each step's sentence, and the caption of its drawing, say what the step di
             said: /From it: 10, 15, 20, 30, 40, then the end of the list\. .*Changed at this step: 10\.next\.$/,
         },
         {
-            name: "the other order: 10.next set first, 20, 30 and 40 lost",
+            name: "the other order: 10.next set first, 20 and 30 lost, 40 still tail's",
             variant: { order: "wrong" },
             matches: storeOf("next", link, link),
-            sentence: /Lost, as nothing reaches them now: 20, 30, 40$/,
-            said: /From it: 10, 15, then the end of the list\. Lost: 20, 30, 40\./,
+            sentence: /Lost, as no variable reaches them now: 20, 30$/,
+            said: /From it: 10, 15, then the end of the list\. Cut off from the list: 40\. Lost: 20, 30\. .*tail points at 40\./,
         },
         {
             name: "the other order: 15.next pointed at 15 itself",
@@ -56,16 +56,17 @@ test("each step's sentence, and the caption of its drawing, say what the step di
             said: /From it: 10, 15, then back to 15, a cycle\./,
         },
         {
-            name: "the walk at its second node",
+            name: "the walk at its second node, named with its function",
             matches: (step) => step.kind === "field" && step.count === 2,
-            sentence: /node 20\. Its value is field 2 of the line being written: “ {9}10 {9}20”$/,
-            said: /node points at 20\./,
+            sentence:
+                /: print_list's node points at 0x[0-9a-f]+: node 20\. Its value is field 2 of the line being written: “\u00a0{9}10\u00a0{9}20”$/,
+            said: /print_list's node points at 20\./,
         },
         {
             name: "a line written",
             matches: (step) => step.kind === "line" && step.number === 3,
             sentence:
-                /^in write_line, linkwalk\.cpp line \d+: standard output, line 3: “The list is printing out\.”$/,
+                /^in write_line, linkwalk\.cpp line \d+: standard output, line 3: “The list is printing out\.”\. Before this step, main's node ended: the code left its block$/,
             said: /tail points at 40\.$/,
         },
         {
@@ -73,7 +74,7 @@ test("each step's sentence, and the caption of its drawing, say what the step di
             matches: (step) =>
                 step.kind === "variable" && step.name === "tail" && link(step.before),
             sentence: /tail: 0x[0-9a-f]+ \(node 10\) → 0x[0-9a-f]+ \(node 20\)$/,
-            said: /tail and node point at 20\.$/,
+            said: /tail and main's node point at 20\.$/,
         },
         {
             name: "a failing allocation's report",
@@ -110,11 +111,16 @@ test("the table marks the head, the changed field, and what is lost or not linke
     const byValue = Object.fromEntries(rows.map((row) => [row.cells[1], row]));
     assert.deepEqual(byValue["10"].cells.slice(3), [
         "yes",
-        "the head; next changed at this step; at points at it",
+        // The variant's build has insert_after_in_order too, with an at of its own.
+        "head (static) points at it; next changed at this step; insert_after's at refers to it",
     ]);
     assert.equal(byValue["10"].changed, "next");
     assert.equal(byValue["15"].changed, "");
     assert.deepEqual(byValue["20"].cells.slice(3), ["no", "lost"]);
+    assert.deepEqual(byValue["40"].cells.slice(3), [
+        "yes",
+        "cut off from the list; tail points at it",
+    ]);
     const made = find(
         {},
         storeOf(
@@ -133,14 +139,17 @@ test("the table marks the head, the changed field, and what is lost or not linke
     assert.equal(fresh.at(-1).changed, "value");
 });
 
-test("the frames panel shows an empty link as empty and one never stored as unset", () => {
+test("the frames panel shows an empty link as empty and one not set yet as such", () => {
     const { steps, n, recording } = find({}, (step) => step.kind === "store");
-    const frames = framesOf(recording, sources, steps[n - 1]);
-    assert.deepEqual(frames.statics, ["head = empty"]);
-    assert.ok(
-        frames.calls.some((call) => call.links.includes("tail = unset")),
-        JSON.stringify(frames),
-    );
+    const frames = framesOf(recording, sources, steps[n - 1], replay(steps, n));
+    assert.deepEqual(frames.statics, [{ code: "head = empty", words: "" }]);
+    // main's node, while make_node makes the node it will point at.
+    const making = find({}, (step) => step.begun?.some(({ name }) => name === "node"));
+    const main = framesOf(recording, sources, making.steps[making.n - 1]).calls[0];
+    assert.deepEqual(main.links.at(-1), {
+        code: "node",
+        words: ": not set yet, its declaration runs",
+    });
     assert.equal(framesOf(recording, sources, undefined), null);
 });
 
