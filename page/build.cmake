@@ -120,7 +120,7 @@ foreach(recording IN ITEMS "released:linkwalk.page.wasm:linkwalk_lines"
         COMMAND ${LINKWALK_NODE} ${web}/record.mjs ${LINKWALK_WASM_OPT} ${LINKWALK_LLVM_OBJDUMP}
             ${LINKWALK_LLVM_SYMBOLIZER} ${LINKWALK_LLVM_DWARFDUMP} ${PROJECT_SOURCE_DIR}
             ${PROJECT_BINARY_DIR} ${module} $<TARGET_FILE:${lines}> ${json}
-        DEPENDS ${module} ${lines} ${web}/record.mjs
+        DEPENDS ${module} ${lines} ${web}/record.mjs ${web}/recording.js
         COMMENT "Recording copy ${name} of the page's step-through (wasm-opt --instrument-memory)"
         VERBATIM)
     list(APPEND recordings ${json})
@@ -130,8 +130,8 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.html
     COMMAND ${LINKWALK_NODE} ${web}/build.mjs ${page_npm}/node_modules
         ${PROJECT_BINARY_DIR}/linkwalk.page.wasm ${recordings} ${PROJECT_BINARY_DIR}/linkwalk.html
     DEPENDS ${page_npm}/node_modules/.package-lock.json ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
-        ${recordings} ${web}/build.mjs ${web}/linkwalk.html ${web}/linkwalk.js ${web}/steps.js
-        ${web}/draw.js ${web}/share.js
+        ${recordings} ${web}/build.mjs ${web}/recording.js ${web}/linkwalk.html ${web}/linkwalk.js
+        ${web}/steps.js ${web}/draw.js ${web}/share.js
         ${web}/linkwalk.css
     COMMENT "Building linkwalk.html"
     VERBATIM)

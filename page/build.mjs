@@ -23,6 +23,7 @@ import { createRequire } from "node:module";
 import { readFile, writeFile } from "node:fs/promises";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { checkRecording } from "./recording.js";
 
 const [nodeModules, module, released, inOrder, wrongOrder, output] = process.argv.slice(2);
 if (!output) {
@@ -65,7 +66,15 @@ const style = (
 ).code.trim();
 // A recording is JSON in a data block: "<" written as an escape, so that no tag can begin in it.
 const block = (value) => JSON.stringify(value).replaceAll("<", "\\u003c");
-const read = async (file) => JSON.parse(await readFile(file, "utf8"));
+// Each recording is checked to be in the format page/recording.js describes.
+const read = async (file) => {
+    const recording = JSON.parse(await readFile(file, "utf8"));
+    try {
+        return checkRecording(recording);
+    } catch (error) {
+        throw new Error(`${file}: ${error.message}`);
+    }
+};
 const runs = {
     released: await read(released),
     "in-order": await read(inOrder),

@@ -77,15 +77,15 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     // What a debugger shows now: the static links, and each call innermost last, its line and
     // its links, read from memory; a variable not yet stored is unset (null).
     const shown = () => ({
-        statics: statics.map(([name, address]) => [name, word(address)]),
+        statics: statics.map(({ name, address }) => [name, word(address)]),
         frames: frames.map((frame) => ({
             fn: frame.fn,
             name: functionName(frame.fn),
             file: frame.file,
             line: frame.line,
             vars: (functions[frame.fn].vars ?? [])
-                .filter(([, , scope]) => inScope(scope, frame.pc))
-                .map(([name, offset]) => [
+                .filter(({ scope }) => inScope(scope, frame.pc))
+                .map(({ name, offset }) => [
                     name,
                     frame.set.has(offset) ? word(frame.base + offset) : null,
                 ]),
@@ -98,7 +98,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     };
     const step = (what) => {
         settle();
-        open = { ...what, site: at && [...at] };
+        open = { ...what, site: at && { ...at } };
         steps.push(open);
     };
     // The access with this number is made: its function's call is the innermost, at its line.
@@ -107,7 +107,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
         const site = sites[id];
         if (!site) return;
         at = site;
-        const [file, number, fn, pc] = site;
+        const { file, line: number, fn, pc } = site;
         let index = frames.findLastIndex((frame) => frame.fn === fn);
         if (index < 0) index = frames.push({ fn, base: null, set: new Set() }) - 1;
         frames.length = index + 1;
@@ -117,7 +117,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
     function stored(id, bits) {
         const { address, ptr, size } = pending.get(id);
         pending.delete(id);
-        const fn = functionName(sites[id]?.[2]);
+        const fn = functionName(sites[id]?.fn);
         const covers = (start) => start < address + size && address < start + 4;
         // The four bytes at start once the store is made: the store's over memory's.
         const after = (start) => {
@@ -155,7 +155,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             }
         }
         for (const frame of frames) {
-            for (const [name, offset] of functions[frame.fn].vars ?? []) {
+            for (const { name, offset } of functions[frame.fn].vars ?? []) {
                 if (frame.base === null || !covers(frame.base + offset)) continue;
                 const before = frame.set.has(offset) ? word(frame.base + offset) : null;
                 frame.set.add(offset);
@@ -171,7 +171,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
                 }
             }
         }
-        for (const [name, address] of statics) {
+        for (const { name, address } of statics) {
             if (covers(address)) {
                 step({
                     kind: "variable",
@@ -237,7 +237,7 @@ export function record(recording, { full = false, fail = 0 } = {}) {
             visit(id);
             // A node's value read by the print: the field it writes next.
             const address = (ptr + offset) >>> 0;
-            const walk = functionName(sites[id]?.[2]) === "print_list";
+            const walk = functionName(sites[id]?.fn) === "print_list";
             if (size === 4 && nodes.has(address) && walk) {
                 if (read.length >= FIELD_LIMIT) throw new Stopped();
                 read.push(word(address) | 0);
@@ -367,7 +367,7 @@ const linkText = (state, next) =>
 // Where a step is: its function and line, or the static storage.
 function whereOf(recording, site) {
     if (!site) return "before main";
-    const [file, line, fn] = site;
+    const { file, line, fn } = site;
     return `in ${recording.functions[fn].name}, ${recording.files[file]} line ${line}`;
 }
 
@@ -400,7 +400,7 @@ function describe(recording, steps, n) {
     }
     if (step.kind === "variable") {
         // A store on a function's first line is of a parameter, as the call passes it in.
-        const passed = step.site && recording.functions[step.site[2]].start === step.site[1];
+        const passed = step.site && recording.functions[step.site.fn].start === step.site.line;
         const owner =
             step.fn === null
                 ? `${step.name} (static)`
@@ -562,7 +562,7 @@ const element = (name, text, attributes = {}) => {
 function code(recording, sources, step) {
     const site = step?.site;
     if (!site) return [element("p", "The program has not started yet.")];
-    const [file, line, fn] = site;
+    const { file, line, fn } = site;
     const { name, file: home, start, end } = recording.functions[fn];
     const text = sources[recording.files[file]].split("\n");
     // A line of another file (a member's default, in a header): the lines about it.
@@ -584,7 +584,7 @@ function code(recording, sources, step) {
 // The line of code at a site (its file's number, its line), as its file has it.
 function lineOf(recording, sources, site) {
     if (!site) return undefined;
-    const [file, line] = site;
+    const { file, line } = site;
     return sources[recording.files[file]]?.split("\n")[line - 1]?.trim();
 }
 
@@ -614,10 +614,7 @@ function framesOf(recording, sources, step) {
             "li",
             `${recording.functions[frame.fn].name}, ${file} line ${frame.line}: `,
         );
-        call.append(
-            element("code", lineOf(recording, sources, [frame.file, frame.line])),
-            links(frame.vars),
-        );
+        call.append(element("code", lineOf(recording, sources, frame)), links(frame.vars));
         list.append(call);
     }
     return [list];
