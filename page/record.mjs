@@ -76,11 +76,17 @@ function inScratch(fn) {
 }
 
 // Which files hold the program's code: those under the project's folder, but not the build's
-// (where WASI's headers are).
+// (where WASI's headers are) and not the test allocator. The allocator that ?fail=N needs is
+// linked into the recorded builds so that the page can make an allocation fail, but it is test
+// code, not the program's: the page must neither show it as the program's nor step into it.
+// fault/ is the folder of what makes the program fail on purpose, which none of its files is in;
+// the allocator, failing_malloc.cpp, is known by its name too, as tests/e2e/ held it before.
 function programFiles(sourceDir, binaryDir) {
     const project = resolve(sourceDir) + sep;
     const build = resolve(binaryDir) + sep;
-    return (path) => path.startsWith(project) && !path.startsWith(build);
+    const notTheProgram = (path) =>
+        path.startsWith(`${project}fault${sep}`) || basename(path) === "failing_malloc.cpp";
+    return (path) => path.startsWith(project) && !path.startsWith(build) && !notTheProgram(path);
 }
 
 // A module's sections but its custom ones (id 0): what runs, as the bytes that hold it.
