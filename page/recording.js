@@ -59,12 +59,12 @@ const test = (predicate, problem) => (value, path) => {
 const fields = (checks) => (value, path) => {
     if (!isObject(value)) refuse(path, "must be an object", value);
     for (const name of Object.keys(value)) {
-        if (!(name in checks)) {
+        if (!Object.hasOwn(checks, name)) {
             refuse(below(path, name), "is no field of the format", value[name]);
         }
     }
     for (const [name, check] of Object.entries(checks)) {
-        if (!(name in value)) refuse(below(path, name), "is missing", undefined);
+        if (!Object.hasOwn(value, name)) refuse(below(path, name), "is missing", undefined);
         check(value[name], below(path, name));
     }
 };
@@ -160,7 +160,9 @@ export function checkRecording(value, { sources = true } = {}) {
         }),
         functions: list((fn, path) => {
             fields({ name, file, start: line, end: line, vars: list(variable) })(fn, path);
-            if (fn.end < fn.start) refuse(`${path}.end`, `must not be before ${fn.start}`, fn.end);
+            if (fn.end < fn.start) {
+                refuse(`${path}.end`, `must not be before its start, ${fn.start}`, fn.end);
+            }
             inFile(fn.end, `${path}.end`, fn.file);
         }),
         statics: list((item, path) => {
