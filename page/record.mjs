@@ -351,9 +351,9 @@ const [enter, frame, at] = ["$linkwalk_enter", "$linkwalk_frame", "$linkwalk_at"
 // Each call a function of the program makes, made known to the page first by a call of "at"
 // with a number after the loads' and stores', whose line is the call's: so a caller's line is
 // known while its callee runs. The n-th call binaryen walks in a function is the n-th the objdump
-// lists in it (listedCalls), to the same function (numbered after the imports). Returns the
-// function so marked and the calls it marked, as the objdump lists them; next: the number the
-// first of them takes.
+// lists in it (listedCalls), to the same function (numbered after the module's imports, of
+// which there are imported); results: each function's result type, by name; next: the number
+// the first call takes. Returns the function so marked and its calls, as the objdump lists them.
 function markCalls(form, fn, listedCalls, { hooks, results, imported, next }) {
     const pending = [...listedCalls];
     const marked = [];
@@ -366,8 +366,9 @@ function markCalls(form, fn, listedCalls, { hooks, results, imported, next }) {
         const call = pending.shift();
         const target =
             /^\$fimport\$(\d+)$/.exec(node[1])?.[1] ?? imported + Number(node[1].slice(1));
-        if (Number(target) !== call?.target)
+        if (Number(target) !== call?.target) {
             refuse(`${fn.name}'s calls are not those the objdump lists`);
+        }
         marked.push(call);
         const result = results.get(node[1]);
         return [
@@ -414,8 +415,8 @@ function markFrame(form, fn, index, stack) {
 }
 
 // The copy's text: the C library's functions as they were, the program's with their calls to the
-// page, and the page's three calls imported after the module's own imports. Returns it with the
-// calls marked, as the objdump lists them, in the order of their numbers.
+// page, and the page's three calls imported after the module's own imports. Returns its forms, and
+// the calls made known to the page as the objdump lists them, in the order of their numbers.
 function addPageCalls(original, instrumented, functions, listed) {
     const hooks = hooksOf(instrumented);
     const byName = new Map(functions.map((fn, index) => [`$${fn.index}`, index]));
@@ -426,6 +427,7 @@ function addPageCalls(original, instrumented, functions, listed) {
             return header ? [[header[1], header.find((part) => part?.[0] === "result")?.[1]]] : [];
         }),
     );
+    const known = { hooks, results, imported };
     const callSites = [];
     let stack;
     const forms = instrumented.map((form) => {
@@ -435,17 +437,12 @@ function addPageCalls(original, instrumented, functions, listed) {
         const fn = functions[index];
         let framed = null;
         if (fn.base >= 0) ({ form: framed, stack } = markFrame(form, fn, index, stack));
-        const { form: marked, calls } = markCalls(
-            framed ?? form,
-            fn,
-            listed.calls[fn.index] ?? [],
-            {
-                hooks,
-                results,
-                imported,
-                next: listed.accesses.length + callSites.length + 1,
-            },
-        );
+        const next = listed.accesses.length + callSites.length + 1;
+        const listedCalls = listed.calls[fn.index] ?? [];
+        const { form: marked, calls } = markCalls(framed ?? form, fn, listedCalls, {
+            ...known,
+            next,
+        });
         callSites.push(...calls);
         return marked;
     });
@@ -581,63 +578,59 @@ function functionLines(functions, files, sources) {
     });
 }
 
-function main([
-    wasmOpt,
-    objdump,
-    symbolizer,
-    dwarfdump,
-    sourceDir,
-    binaryDir,
-    module,
-    lines,
-    output,
-]) {
-    const isProgram = programFiles(sourceDir, binaryDir);
-    checkSameCode(module, lines);
-    const debugInfo = readDebugInfo(
-        dwarfEntries(run(dwarfdump, ["--debug-info", lines])),
-        isProgram,
-        lines,
+// Each code offset's place in the sources, as llvm-symbolizer reads it from the build with -g:
+// its answers, in the order of the offsets.
+function symbolize(symbolizer, lines, places) {
+    const offsets = places.map((place) => `0x${place.at.toString(16)}`);
+    return JSON.parse(
+        run(symbolizer, [`--obj=${lines}`, "--output-style=JSON", "--functions=short", ...offsets]),
     );
-    const listed = listCode(run(objdump, ["-d", module]));
-    const functions = numbered(debugInfo.functions, listed.starts);
-    const { original, instrumented } = instrument(wasmOpt, module);
-    compare(original, instrumented, listed.accesses);
-    const { forms, callSites } = addPageCalls(original, instrumented, functions, listed);
-    const copy = assemble(wasmOpt, forms, original);
-    const paths = readSources(run(dwarfdump, ["--debug-line", lines]), isProgram);
-    const sources = paths.map((path) => read(path).toString("utf8"));
-    const places = [...listed.accesses, ...callSites];
-    const found = JSON.parse(
-        run(symbolizer, [
-            `--obj=${lines}`,
-            "--output-style=JSON",
-            "--functions=short",
-            ...places.map((place) => `0x${place.at.toString(16)}`),
-        ]),
-    );
-    const located = locateSites(found, places, {
-        functions,
-        files: paths,
-        sources,
-        isProgram,
-        lines,
-    });
+}
+
+// The recording, checked to be in its format before it is written. Files are numbered by their
+// place among paths, and named by their basenames.
+function write(output, { copy, paths, sources, functions, statics, sites }) {
     const recording = checkRecording({
         format: FORMAT,
         module: copy.toString("base64"),
         files: paths.map((path) => basename(path)),
         sources,
-        functions: functionLines(located.functions, paths, sources),
-        statics: debugInfo.statics.map(({ name, address, file, line }) => ({
+        functions: functionLines(functions, paths, sources),
+        statics: statics.map(({ name, address, file, line }) => ({
             name,
             address,
             file: fileNumber(paths, file),
             line,
         })),
-        sites: located.sites,
+        sites,
     });
     writeFileSync(output, `${JSON.stringify(recording)}\n`);
+}
+
+function main(args) {
+    const [wasmOpt, objdump, symbolizer, dwarfdump, sourceDir, binaryDir, module, lines, output] =
+        args;
+    const isProgram = programFiles(sourceDir, binaryDir);
+    checkSameCode(module, lines);
+    const entries = dwarfEntries(run(dwarfdump, ["--debug-info", lines]));
+    const { functions, statics } = readDebugInfo(entries, isProgram, lines);
+    const listed = listCode(run(objdump, ["-d", module]));
+    const { original, instrumented } = instrument(wasmOpt, module);
+    compare(original, instrumented, listed.accesses);
+    const numberedFunctions = numbered(functions, listed.starts);
+    const { forms, callSites } = addPageCalls(original, instrumented, numberedFunctions, listed);
+    const copy = assemble(wasmOpt, forms, original);
+    const paths = readSources(run(dwarfdump, ["--debug-line", lines]), isProgram);
+    const sources = paths.map((path) => read(path).toString("utf8"));
+    const places = [...listed.accesses, ...callSites];
+    const located = locateSites(symbolize(symbolizer, lines, places), places, {
+        functions: numberedFunctions,
+        files: paths,
+        sources,
+        isProgram,
+        lines,
+    });
+    write(output, { copy, paths, sources, statics, ...located });
 }
 
 const args = process.argv.slice(2);
