@@ -120,7 +120,7 @@ foreach(recording IN ITEMS "released:linkwalk.page.wasm:linkwalk_lines"
         COMMAND ${LINKWALK_NODE} ${web}/record.mjs ${LINKWALK_WASM_OPT} ${LINKWALK_LLVM_OBJDUMP}
             ${LINKWALK_LLVM_SYMBOLIZER} ${LINKWALK_LLVM_DWARFDUMP} ${PROJECT_SOURCE_DIR}
             ${PROJECT_BINARY_DIR} ${module} $<TARGET_FILE:${lines}> ${json}
-        DEPENDS ${module} ${lines} ${web}/record.mjs
+        DEPENDS ${module} ${lines} ${web}/record.mjs ${web}/recording.js
         COMMENT "Recording copy ${name} of the page's step-through (wasm-opt --instrument-memory)"
         VERBATIM)
     list(APPEND recordings ${json})
