@@ -118,6 +118,12 @@ source_files() {
     (cd "$top" && find . \( "${prune[@]}" \) -prune -o -type f -printf '%P\0') | sort -z
 }
 
+# project_version DIR: the version that project() gives in DIR's CMakeLists.txt, its one source;
+# fails where it gives none.
+project_version() {
+    sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$1/CMakeLists.txt" | grep .
+}
+
 # readme_section DIR: the README's "Build and run" section, the contract a new machine is held to.
 readme_section() { awk '/^## / { inside = ($0 == "## Build and run") } inside' "$1/README.md"; }
 # readme_packages DIR: the packages of the first apt-get install line of that section, one a line.
