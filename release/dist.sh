@@ -87,10 +87,11 @@ done
 [ ! -e "$src/.git" ] || need git git
 die_if_missing
 
-version=$(sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$src/CMakeLists.txt")
+# The version is project()'s; debian/changelog's last entry, which dpkg takes the packages' version
+# and the release's time from, must name the same.
+version=$(project_version "$src") || die "no VERSION in CMakeLists.txt's project()"
 changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -SVersion) ||
     die "dpkg-parsechangelog cannot read debian/changelog"
-[ -n "$version" ] || die "no VERSION in CMakeLists.txt's project()"
 [ "$version" = "$changelog_version" ] ||
     die "debian/changelog's last entry is $changelog_version, but project() says $version:" \
         "make them agree"
