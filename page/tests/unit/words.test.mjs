@@ -5,7 +5,18 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { replay } from "../../model.js";
-import { caption, describe, endingOf, framesOf, listing, runName, tableRows } from "../../words.js";
+import { field } from "../../recorder.js";
+import {
+    caption,
+    describe,
+    endingOf,
+    framesOf,
+    listFor,
+    listing,
+    runName,
+    statementAt,
+    tableRows,
+} from "../../words.js";
 import { recordings, run, sources } from "./fixture.mjs";
 
 // The first step of a run that matches, and its number.
@@ -182,5 +193,106 @@ test("each ending is told as it happened", () => {
     assert.equal(
         runName({ order: "wrong", full: true, fail: 3 }),
         "insert_after's stores the other way round, standard output full, allocation 3 failing",
+    );
+});
+
+test("a print's fields keep their 11 columns in the sentence, laid out as a page lays it out", () => {
+    for (const variant of [{}, { full: true }]) {
+        const { steps } = run(variant);
+        const recording = recordings.program;
+        // Each print counts its fields from 1; its last field's text is the line it writes.
+        const lasts = steps.filter(
+            (step, index) => step.kind === "field" && steps[index + 1]?.kind !== "field",
+        );
+        assert.deepEqual(
+            lasts.map(({ count, text }) => [count, text]),
+            [
+                [4, [10, 20, 30, 40].map(field).join("")],
+                [6, [10, 15, 20, 25, 30, 40].map(field).join("")],
+            ],
+        );
+        for (const [n, step] of steps.entries()) {
+            if (!["field", "line"].includes(step.kind)) continue;
+            // HTML runs spaces together, and a no-break space with none.
+            const shown = describe(recording, steps, n + 1).replace(/[ \t\n]+/g, " ");
+            const quoted = /“([^”]*)”/.exec(shown)[1];
+            assert.equal(quoted.replaceAll("\u00a0", " "), step.text, `step ${n + 1}`);
+        }
+    }
+});
+
+test("the code panel marks every line of the statement that runs, and folds the notes for tools", () => {
+    const recording = recordings.program;
+    const { steps } = run();
+    const marked = (step) =>
+        listing(recording, sources, step.site)
+            .lines.filter(({ current }) => current)
+            .map(({ number }) => number);
+    const line = steps.find((step) => step.kind === "line");
+    assert.equal(line.site.line, 86);
+    assert.deepEqual(marked(line), [85, 86]);
+    assert.match(
+        statementAt(recording, sources, line.site).text,
+        /^if \(std::fwrite\(.*\) \|\| \(line_at_a_time && std::fflush\(stdout\) != 0\)\) \{$/,
+    );
+    // The call that writes line 5 stands on three lines of main.
+    const fifth = steps.find((step) => step.kind === "line" && step.number === 5);
+    const main = framesOf(recording, sources, fifth).calls[0];
+    assert.match(main.code, /^write_line\( "A node containing 15 .* and 30\."\);$/);
+    const field = steps.find((step) => step.kind === "field");
+    const print = listing(recording, sources, field.site).lines;
+    const folded = print.find((item) => item.folded);
+    assert.deepEqual([folded.number, folded.last], [93, 97]);
+    assert.equal(print[print.indexOf(folded) + 1].number, 98);
+    assert.ok(print.every(({ text = "" }) => !/NOLINT|-ftrivial-auto-var-init/.test(text)));
+    assert.deepEqual(marked(field), [108]);
+    const written = listing(recording, sources, line.site).lines;
+    assert.equal(written[0].text, "void write_line(const char (&text)[size]) {");
+});
+
+test("lost, in the sentence, the caption, the drawing and the table, is what no variable reaches", () => {
+    for (const variant of [{}, { order: "wrong" }, { fail: 5 }]) {
+        const { steps } = run(variant);
+        const recording = recordings[variant.order ?? "program"];
+        let before = [];
+        for (let n = 1; n <= steps.length; n += 1) {
+            const state = replay(steps, n);
+            const value = (base) => String(state.nodes.get(base).value);
+            const drawn = listFor(state, steps[n - 1])
+                .nodes.filter(({ notes }) => notes.includes("lost"))
+                .map(({ value: shown }) => String(shown));
+            const rows = tableRows(state, steps[n - 1]);
+            const table = rows
+                .filter(({ cells }) => cells[4].split("; ").includes("lost"))
+                .map(({ cells }) => cells[1]);
+            const captioned = /Lost: ([^.]*)\./.exec(caption(state, steps[n - 1]))?.[1] ?? "";
+            // The nodes no variable that lives reaches, of those one reached before.
+            const lost = [...state.everLive].filter((base) => !state.live.has(base)).map(value);
+            const where = `${JSON.stringify(variant)} step ${n}`;
+            assert.deepEqual(drawn, lost, where);
+            assert.deepEqual(table, lost, where);
+            assert.equal(captioned, lost.join(", "), where);
+            // A node reached by no variable is lost, or not linked yet, and a lost one is reached
+            // by none.
+            for (const { cells } of rows) {
+                const apart = lost.includes(cells[1]) || cells[4].includes("not linked yet");
+                assert.ok(cells[3] === "yes" || apart, `${where}: ${cells}`);
+                assert.ok(!lost.includes(cells[1]) || cells[3] === "no", `${where}: ${cells}`);
+            }
+            const now = lost.filter((shown) => !before.includes(shown));
+            const told = /Lost, as no variable reaches them now: (.*)$/.exec(
+                describe(recording, steps, n),
+            );
+            assert.equal(told?.[1] ?? "", now.join(", "), where);
+            before = lost;
+        }
+    }
+    const { steps } = run({ order: "wrong" });
+    const end = replay(steps, steps.length);
+    assert.deepEqual(
+        [...end.everLive]
+            .filter((base) => !end.live.has(base))
+            .map((base) => end.nodes.get(base).value),
+        [20, 30],
     );
 });
