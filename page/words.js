@@ -190,11 +190,7 @@ const byKind = (links) =>
 
 // The notes of a node that is not in the head's row: lost, cut off, or not linked yet.
 const apartNote = (state, base) =>
-    isLost(state, base)
-        ? "lost"
-        : isCutOff(state, base)
-          ? "cut off from the list"
-          : "not linked yet";
+    isLost(state, base) ? "lost" : isCutOff(state, base) ? "cut off" : "not linked yet";
 
 // The static link that holds the list, as the sentences name it.
 const headName = (state) => variableName({ name: state.statics[0]?.name ?? "head", fn: null });
@@ -257,7 +253,7 @@ export function tableRows(state, step) {
 }
 
 // The state as the drawing takes it (draw.js): the nodes the head reaches in a row, in order;
-// the others apart, marked "not linked yet", "cut off from the list" or "lost"; the changed field
+// the others apart, marked "not linked yet", "cut off" (from the list) or "lost"; the changed field
 // marked "changed", an unset one "unset"; the head and the variables that point at nodes as
 // arrows from their names.
 export function listFor(state, step) {

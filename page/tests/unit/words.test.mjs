@@ -128,10 +128,7 @@ test("the table marks the head, the changed field, and what is lost or not linke
     assert.equal(byValue["10"].changed, "next");
     assert.equal(byValue["15"].changed, "");
     assert.deepEqual(byValue["20"].cells.slice(3), ["no", "lost"]);
-    assert.deepEqual(byValue["40"].cells.slice(3), [
-        "yes",
-        "cut off from the list; tail points at it",
-    ]);
+    assert.deepEqual(byValue["40"].cells.slice(3), ["yes", "cut off; tail points at it"]);
     const made = find(
         {},
         storeOf(
