@@ -197,16 +197,22 @@ export function connectLms(win, part, { resume, show = () => {}, steps, now } = 
         }
         return name === "LMSGetValue" ? String(result ?? "") : result;
     };
-    // run WORK: WORK's calls, stopped at the first that fails, whose words are shown and
-    // returned; null where all succeeded.
+    // run WORK: WORK(attempt), where attempt NAME ARG... makes a call, checked, and gives its
+    // result, or null where it failed. Every call is made even after one has failed, so that what
+    // was set is still saved and the session still ended; the first failure's words are shown,
+    // and returned (null where none failed).
     const run = (work) => {
-        try {
-            work();
-            return null;
-        } catch (error) {
-            show(error.message);
-            return error.message;
-        }
+        let first = null;
+        work((...request) => {
+            try {
+                return call(...request);
+            } catch (error) {
+                first ??= error.message;
+                return null;
+            }
+        });
+        if (first !== null) show(first);
+        return first;
     };
 
     const onLeave = () => finish();
@@ -215,31 +221,35 @@ export function connectLms(win, part, { resume, show = () => {}, steps, now } = 
         active = false;
         win.removeEventListener("pagehide", onLeave);
         win.removeEventListener("unload", onLeave);
-        return run(() => {
-            call("LMSSetValue", "cmi.core.session_time", sessionTime(clock() - start));
-            call("LMSSetValue", "cmi.core.exit", lastDone ? "" : "suspend");
-            call("LMSFinish", "");
+        return run((attempt) => {
+            attempt("LMSSetValue", "cmi.core.session_time", sessionTime(clock() - start));
+            attempt("LMSSetValue", "cmi.core.exit", lastDone ? "" : "suspend");
+            attempt("LMSFinish", "");
         });
     }
 
     function report({ part: reported, asked, right, step, moves, done }) {
         if (!active || reported !== part) return null;
         lastDone = Boolean(done);
-        return run(() => {
+        return run((attempt) => {
             if (done) {
                 const raw = scoreOf(right, asked);
-                call("LMSSetValue", "cmi.core.score.min", "0");
-                call("LMSSetValue", "cmi.core.score.max", "100");
-                call("LMSSetValue", "cmi.core.score.raw", String(raw));
-                call("LMSSetValue", "cmi.core.lesson_status", raw >= mastery ? "passed" : "failed");
+                attempt("LMSSetValue", "cmi.core.score.min", "0");
+                attempt("LMSSetValue", "cmi.core.score.max", "100");
+                attempt("LMSSetValue", "cmi.core.score.raw", String(raw));
+                attempt(
+                    "LMSSetValue",
+                    "cmi.core.lesson_status",
+                    raw >= mastery ? "passed" : "failed",
+                );
                 passedOrFailed = true;
             } else if (!passedOrFailed) {
-                call("LMSSetValue", "cmi.core.lesson_status", "incomplete");
+                attempt("LMSSetValue", "cmi.core.lesson_status", "incomplete");
             }
-            call("LMSSetValue", "cmi.core.lesson_location", String(step));
+            attempt("LMSSetValue", "cmi.core.lesson_location", String(step));
             const place = encodePlace(part, step, moves);
             if (place !== null) {
-                call("LMSSetValue", "cmi.suspend_data", place);
+                attempt("LMSSetValue", "cmi.suspend_data", place);
             } else if (!tooLong) {
                 tooLong = true;
                 show(
@@ -247,25 +257,27 @@ export function connectLms(win, part, { resume, show = () => {}, steps, now } = 
                         "its end, it starts afresh when you come back.",
                 );
             }
-            call("LMSSetValue", "cmi.core.session_time", sessionTime(clock() - start));
-            call("LMSCommit", "");
+            attempt("LMSSetValue", "cmi.core.session_time", sessionTime(clock() - start));
+            attempt("LMSCommit", "");
         });
     }
 
     const session = { report, finish };
-    const failed = run(() => {
-        call("LMSInitialize", "");
+    run((attempt) => {
+        if (attempt("LMSInitialize", "") === null) return;
         active = true;
         start = clock();
-        const status = call("LMSGetValue", "cmi.core.lesson_status");
+        // A value the LMS cannot give is taken as none: a status not yet set, the manifest's
+        // mastery score, no place saved.
+        const status = attempt("LMSGetValue", "cmi.core.lesson_status") ?? "";
         passedOrFailed = ended.has(status);
         lastDone = passedOrFailed;
-        const given = call("LMSGetValue", "cmi.student_data.mastery_score");
+        const given = attempt("LMSGetValue", "cmi.student_data.mastery_score") ?? "";
         if (/^\d{1,3}(\.\d+)?$/.test(given) && Number(given) <= 100) mastery = Number(given);
-        const saved = call("LMSGetValue", "cmi.suspend_data");
+        const saved = attempt("LMSGetValue", "cmi.suspend_data") ?? "";
         if (status === "not attempted" || status === "") {
-            call("LMSSetValue", "cmi.core.lesson_status", "incomplete");
-            call("LMSCommit", "");
+            attempt("LMSSetValue", "cmi.core.lesson_status", "incomplete");
+            attempt("LMSCommit", "");
         }
         if (saved === "") return;
         const { place, reason } = decodePlace(saved, part, steps);
@@ -278,9 +290,8 @@ export function connectLms(win, part, { resume, show = () => {}, steps, now } = 
             );
         }
     });
-    if (active) {
-        win.addEventListener("pagehide", onLeave);
-        win.addEventListener("unload", onLeave);
-    }
-    return failed && !active ? { report: () => null, finish: () => null } : session;
+    if (!active) return { report: () => null, finish: () => null };
+    win.addEventListener("pagehide", onLeave);
+    win.addEventListener("unload", onLeave);
+    return session;
 }

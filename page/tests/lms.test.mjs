@@ -440,6 +440,26 @@ describe("an LMS that fails", () => {
         });
     }
 
+    it("a refused LMSSetValue stops neither the save nor the session's end", () => {
+        const { api, calls } = fakeLms({ fail: "LMSSetValue" });
+        const win = framesBelow(api, 1);
+        const lms = connectLms(win, "build", {});
+        lms.report({ part: "build", asked: 1, right: 1, step: 2, moves: [], done: false });
+        win.fire("pagehide");
+        assert.deepEqual(
+            short(calls).filter((call) => !call.startsWith("LMSSetValue")),
+            [
+                "LMSInitialize",
+                "LMSGetValue cmi.core.lesson_status",
+                "LMSGetValue cmi.student_data.mastery_score",
+                "LMSGetValue cmi.suspend_data",
+                "LMSCommit",
+                "LMSCommit",
+                "LMSFinish",
+            ],
+        );
+    });
+
     it("LMSInitialize fails: nothing more is called, and the learner is told", () => {
         const { api, calls } = fakeLms({ fail: "LMSInitialize" });
         const shown = [];
