@@ -32,3 +32,20 @@ elseif(LINKWALK_PAGE STREQUAL "ON")
 else()
     add_skipped_test(page.scorm-package "xmllint is not installed (Debian: libxml2-utils)")
 endif()
+# In each browser the page's own tests run in, with their puppeteer-core; where the page's tests
+# cannot run, they say why, and these are skipped.
+foreach(browser IN ITEMS "chromium:chrome" "firefox:firefox")
+    string(REPLACE ":" ";" browser ${browser})
+    list(GET browser 0 name)
+    list(GET browser 1 kind)
+    if(LINKWALK_${kind} AND TARGET page_tests)
+        add_test(NAME page.scorm-${name}
+            COMMAND ${LINKWALK_NODE} ${CMAKE_CURRENT_LIST_DIR}/scorm.test.mjs
+                ${page_tests_npm}/node_modules ${lms_npm}/node_modules
+                ${PROJECT_BINARY_DIR}/page-npm/node_modules ${kind} ${LINKWALK_${kind}} ${package}
+                ${CMAKE_COMMAND})
+        set_tests_properties(page.scorm-${name} PROPERTIES TIMEOUT 300)
+    else()
+        add_skipped_test(page.scorm-${name} "page.${name} cannot run here, as it says")
+    endif()
+endforeach()
