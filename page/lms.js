@@ -5,7 +5,7 @@
 //
 // The interface, which the page's wiring calls once:
 //
-//   const lms = connectLms(window, part, { resume, show, steps });
+//   const lms = connectLms(window, part, { resume, show, steps, now });
 //
 //   window   the page's window; the API is looked for as the standard says: in this window, then
 //            up its parents (at most 7 levels), then in its opener and the opener's parents
@@ -15,6 +15,7 @@
 //            take it, and the practice then starts afresh
 //   show     show(words): the page shows the words, as text (they may hold what the LMS said)
 //   steps    the number of steps of the run, which bounds a saved step (optional)
+//   now      the clock, in milliseconds (optional; the window's Date.now, which tests replace)
 //
 // connectLms returns null, having made no call and no request, where no API is found or no part
 // is practised: the page then works as it does outside an LMS. Otherwise it returns
