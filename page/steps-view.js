@@ -170,11 +170,13 @@ export function startSteps({ recordings, sources, state, runOf }) {
     $("step-save").addEventListener("click", () => {
         const chosen = state.get();
         const n = shown();
+        const scheme = $("save-dark").checked ? "dark" : "light";
         saveDrawing(
             $("step-drawing").querySelector("svg"),
-            `linkwalk-${variantOf(chosen)}-step-${n}.svg`,
+            `linkwalk-${variantOf(chosen)}-step-${n}${scheme === "dark" ? "-dark" : ""}.svg`,
             `linkwalk (${runName(chosen)}): step ${n} of ${steps.length}`,
             `${words(n)} ${$("step-caption").textContent}`,
+            scheme,
         );
     });
     $("step-print").addEventListener("click", () => print());

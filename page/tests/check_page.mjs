@@ -1184,6 +1184,89 @@ async function checkReach(tab, test, problems) {
         problems.push(`Next leaves the screen as the reader scrolls: ${kept}`);
 }
 
+// A step saved while the page is shown dark: in the light scheme unless the reader ticks the dark
+// file, then in the dark one, its name saying so; either way, what the file shows alone. The
+// handout printed from the dark page is light too: white paper, dark ink.
+async function checkSavedScheme(tab, test, problems, folder) {
+    await tab.evaluate(hooks);
+    const save = async (dark) => {
+        await tab.$eval(
+            "#save-dark",
+            (box, on) => {
+                box.checked = on;
+            },
+            dark,
+        );
+        await tab.click("#step-save");
+        const [file, text] = await tab.evaluate(async () => [
+            globalThis.taken.files.at(-1),
+            await globalThis.taken.blobs.at(-1).text(),
+        ]);
+        const path = join(folder, `scheme-${dark}.svg`);
+        await writeFile(path, text);
+        const alone = await tab.browser().newPage();
+        await alone.goto(pathToFileURL(path).href, { waitUntil: "load" });
+        const paper = await alone.evaluate(
+            () => getComputedStyle(document.querySelector("rect.paper")).fill,
+        );
+        await alone.close();
+        return { file, paper };
+    };
+    compare(
+        problems,
+        "the page's scheme",
+        await tab.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches),
+        true,
+    );
+    const light = await save(false);
+    compare(
+        problems,
+        "a step saved from the dark page",
+        JSON.stringify(light),
+        JSON.stringify({
+            file: "linkwalk-fail-4-step-17.svg",
+            paper: "rgb(255, 255, 255)",
+        }),
+    );
+    const dark = await save(true);
+    compare(
+        problems,
+        "a step saved dark",
+        JSON.stringify(dark),
+        JSON.stringify({
+            file: "linkwalk-fail-4-step-17-dark.svg",
+            paper: "rgb(22, 22, 22)",
+        }),
+    );
+    const pdf = join(folder, "dark-handout.pdf");
+    await writeFile(pdf, await tab.pdf({ format: "A4" }));
+    await run("pdftoppm", [
+        "-r",
+        "30",
+        "-f",
+        "1",
+        "-l",
+        "1",
+        "-singlefile",
+        pdf,
+        join(folder, "sheet"),
+    ]);
+    const sheet = await readFile(join(folder, "sheet.ppm"));
+    const [, width, height] = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(sheet.toString("latin1", 0, 20));
+    const pixels = sheet.subarray(sheet.length - width * height * 3);
+    let [white, ink] = [0, 0];
+    for (let i = 0; i < pixels.length; i += 3) {
+        const brightest = Math.max(pixels[i], pixels[i + 1], pixels[i + 2]);
+        white += Math.min(pixels[i], pixels[i + 1], pixels[i + 2]) >= 250 ? 1 : 0;
+        ink += brightest < 80 ? 1 : 0;
+    }
+    if (white < (pixels.length / 3) * 0.8 || ink === 0) {
+        problems.push(
+            `the handout printed from the dark page is not light: ${white} white, ${ink} ink`,
+        );
+    }
+}
+
 const viewCases = [
     { name: "every step at 1100 x 900 stays put", check: checkSteady },
     {
@@ -1192,6 +1275,12 @@ const viewCases = [
         check: checkSteady,
     },
     { name: "every step at 375 px: readable, Next in reach", check: checkReach },
+    {
+        name: "a step saved from the dark page, light and dark",
+        query: "?fail=4#step=17",
+        scheme: "dark",
+        check: checkSavedScheme,
+    },
 ];
 
 // Chromium as root needs no sandbox; with a network that refuses every connection, nothing of its
