@@ -1147,17 +1147,21 @@ async function checkSteady(tab, test, problems) {
 }
 
 // At 375 px, over every step: every text of the drawing at 12 CSS px or more, and Next on the
-// screen just above the drawing, and still on it as the reader scrolls down to the table.
+// screen just above the drawing, and still on it as the reader scrolls down to the table; the
+// run's own drawings as readable.
 function reachably() {
-    const picture = document.querySelector("#step-figure svg");
-    const scale = picture.getBoundingClientRect().width / picture.viewBox.baseVal.width;
-    const sizes = [...picture.querySelectorAll("text")].map(
-        (text) => parseFloat(getComputedStyle(text).fontSize) * scale,
+    const sizes = [...document.querySelectorAll("#step-figure svg, #drawings svg")].flatMap(
+        (picture) => {
+            const scale = picture.getBoundingClientRect().width / picture.viewBox.baseVal.width;
+            return [...picture.querySelectorAll("text")].map(
+                (text) => parseFloat(getComputedStyle(text).fontSize) * scale,
+            );
+        },
     );
     const next = document.getElementById("step-next").getBoundingClientRect();
     return {
         smallest: Math.min(...sizes),
-        above: picture.getBoundingClientRect().top - next.bottom,
+        above: document.querySelector("#step-figure svg").getBoundingClientRect().top - next.bottom,
     };
 }
 
