@@ -5,6 +5,7 @@
 // It reads the state (address.js) and changes it; what it shows comes from the model and the
 // words.
 import { $, draw, follow } from "./draw.js";
+import { frameOf } from "./layout.js";
 import { replay } from "./model.js";
 import {
     caption,
@@ -18,7 +19,7 @@ import {
     tableRows,
 } from "./words.js";
 import { handout, saveDrawing } from "./share.js";
-import { variantOf } from "./address.js";
+import { stepOf, variantOf } from "./address.js";
 
 const element = (name, text, attributes = {}) => {
     const made = Object.assign(document.createElement(name), attributes);
@@ -105,12 +106,28 @@ function tableView(rows) {
     });
 }
 
+// The node a step is about, kept in view where the drawing is wider than the screen: the one it
+// stores to or prints, or the one a variable comes to point at.
+const focusOf = (step) => (step?.kind === "variable" ? step.after : step?.node);
+
+function keepInView(drawing, id) {
+    const group = drawing.querySelector(`g.node[data-id="${id}"]`);
+    const at = group?.transform.baseVal.consolidate()?.matrix.e;
+    if (at === undefined) return;
+    const [left, right] = [drawing.scrollLeft, drawing.scrollLeft + drawing.clientWidth];
+    if (at - 8 < left || at + 112 > right) drawing.scrollLeft = at + 52 - drawing.clientWidth / 2;
+}
+
 // Starts the step-through. recordings: by order; sources: the files' texts by name; state: the
 // page's state (address.js); runOf(state): the recorded run the state names.
 export function startSteps({ recordings, sources, state, runOf }) {
     const slider = $("step-slider");
     let steps = [];
     let recording = {};
+    // Each step's list, and the frame that they are all drawn in, so that nothing moves but
+    // what the step moves.
+    let lists = [];
+    let frame;
     const words = (n) => `Step ${n} of ${steps.length}: ${describe(recording, steps, n)}.`;
     function show() {
         const n = Math.min(steps.length, shown());
@@ -121,11 +138,12 @@ export function startSteps({ recordings, sources, state, runOf }) {
         $("step-text").textContent = words(n);
         $("step-code").replaceChildren(...codeView(listing(recording, sources, step?.site)));
         $("step-frames").replaceChildren(...framesView(framesOf(recording, sources, step, model)));
-        const figure = $("step-figure");
-        const text = element("figcaption", caption(model, step), { id: "step-caption" });
-        const before = figure.querySelector("svg");
-        figure.replaceChildren(draw(listFor(model, step)), text);
-        follow(before, figure.querySelector("svg"));
+        const drawing = $("step-drawing");
+        const before = drawing.querySelector("svg");
+        drawing.replaceChildren(draw(lists[n], frame));
+        follow(before, drawing.querySelector("svg"));
+        keepInView(drawing, focusOf(step));
+        $("step-caption").textContent = caption(model, step);
         $("node-table").tBodies[0].replaceChildren(...tableView(tableRows(model, step)));
         for (const [id, disabled] of [
             ["step-first", n === 0],
@@ -143,11 +161,15 @@ export function startSteps({ recordings, sources, state, runOf }) {
         recording = recordings[chosen.order];
         const run = runOf(chosen);
         steps = run.steps;
+        lists = Array.from({ length: steps.length + 1 }, (_, k) =>
+            listFor(replay(steps, k), steps[k - 1]),
+        );
+        frame = frameOf(lists);
         slider.max = String(steps.length);
         $("step-ending").textContent = endingOf(run);
         $(chosen.order === "wrong" ? "order-wrong" : "order-in").checked = true;
         handout($("handout"), runName(chosen), endingOf(run), steps.length + 1, (k) => ({
-            list: listFor(replay(steps, k), steps[k - 1]),
+            list: lists[k],
             words: words(k),
             source: statementAt(recording, sources, steps[k - 1]?.site)?.text,
         }));
@@ -162,11 +184,13 @@ export function startSteps({ recordings, sources, state, runOf }) {
     $("step-save").addEventListener("click", () => {
         const chosen = state.get();
         const n = shown();
+        const scheme = $("save-dark").checked ? "dark" : "light";
         saveDrawing(
-            $("step-figure").querySelector("svg"),
-            `linkwalk-${variantOf(chosen)}-step-${n}.svg`,
+            $("step-drawing").querySelector("svg"),
+            `linkwalk-${variantOf(chosen)}-step-${n}${scheme === "dark" ? "-dark" : ""}.svg`,
             `linkwalk (${runName(chosen)}): step ${n} of ${steps.length}`,
             `${words(n)} ${$("step-caption").textContent}`,
+            scheme,
         );
     });
     $("step-print").addEventListener("click", () => print());
@@ -185,4 +209,12 @@ export function startSteps({ recordings, sources, state, runOf }) {
     choose();
     clamp();
     show();
+    // A step the address names is brought into view, the controls at the top, the drawing under
+    // them, on opening and when another is typed.
+    const bring = () => {
+        if (stepOf(location.hash) === undefined) return;
+        scrollTo(0, scrollY + $("stepping").getBoundingClientRect().top);
+    };
+    addEventListener("hashchange", bring);
+    bring();
 }
