@@ -330,6 +330,9 @@ const stepShown = () => {
             value: group.querySelector(":scope > text.value").textContent,
             next,
             changed: ["value", "next"].filter((_, k) => boxes[k].classList.contains("changed")),
+            apart: [...group.querySelectorAll(":scope > text.note")]
+                .map((note) => note.textContent)
+                .filter((note) => note === "lost" || note === "not linked yet"),
             names: [...group.querySelectorAll(":scope > text.name")].map((name) =>
                 // A name two calls have is drawn with its function's: the frames list it bare.
                 name.textContent.replace(/^\S+'s /, ""),
@@ -370,13 +373,16 @@ const stepShown = () => {
 };
 
 // A step's nodes as its table gives them, as the drawing must show them: an unset value is a
-// "?"; a link is unset, empty or the address of the node it points at.
+// "?"; a link is unset, empty or the address of the node it points at; a node the head does not
+// reach is lost or not linked yet; the one the head points at is the head, its name above it.
 const tableNodes = ({ rows }) =>
     rows.map(({ cells, changed }) => ({
         address: cells[0],
         value: cells[1] === "unset" ? "?" : cells[1],
         next: /^(unset|empty|0x[0-9a-f]+)/.exec(cells[2])?.[0] ?? cells[2],
         changed: ["value", "next"].filter((_, k) => changed.includes(k + 1)),
+        apart: cells[4].split("; ").filter((note) => note === "lost" || note === "not linked yet"),
+        head: cells[4].split("; ").includes("the head"),
     }));
 const byAddress = (one, two) => one.address.localeCompare(two.address);
 
@@ -820,10 +826,12 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                 const { walk } = await walked();
                 for (const view of walk) {
                     const nodes = view.nodes
-                        .map(({ address, value, next, changed }) => ({
+                        .map(({ address, value, next, changed, apart, names }) => ({
                             address,
                             value,
                             next,
+                            apart,
+                            head: names.includes("head"),
                             changed,
                         }))
                         .sort(byAddress);
@@ -984,8 +992,22 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                             );
                         });
                         assert.ok(cycle, "no step shows 15.next at 15 and 20, 30, 40 unreachable");
-                        // Unit layer: the caption's words.
-                        assert.match(cycle.caption, /Lost: 20, 30, 40\./);
+                        // Unit layer: the words of the two stores, and the caption's.
+                        assert.match(
+                            walk[cycle.step - 1].text,
+                            /: 10\.next, at 0x[0-9a-f]+: .* Lost, as nothing reaches them now: 20, 30, 40\.$/,
+                        );
+                        assert.match(
+                            cycle.text,
+                            /: 15\.next, at 0x[0-9a-f]+: empty → 0x[0-9a-f]+ \(node 15\)\. 15\.next points at 15 itself\.$/,
+                        );
+                        assert.match(
+                            cycle.caption,
+                            said(
+                                "From it: 10, 15, then back to 15, a cycle\\. Lost: 20, 30, 40\\. ",
+                                "tail points at 40\\. at points at 10\\. node points at 15\\.",
+                            ),
+                        );
                     },
                 );
 
@@ -1021,6 +1043,10 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                         assert.match(
                             last.ending,
                             /^This run never ends: .*the recording stopped it after \d+ fields/,
+                        );
+                        assert.match(
+                            last.caption,
+                            /first and head point at 10\. node points at 25\.$/,
                         );
                     },
                 );
