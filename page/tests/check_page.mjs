@@ -1391,6 +1391,10 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                 Object.assign(svg.style, { position: "fixed", left: 0, top: 0, zIndex: 2 });
                 svg.style.background = "var(--paper)";
             });
+            // A drawing wider than the screen is taken whole on a screen wider than it, room left
+            // for a scroll bar, as Firefox takes no picture beyond what it shows.
+            const wide = Math.ceil((await picture.boundingBox()).width) + 32;
+            if (wide > 1100) await tab.setViewport({ width: wide, height: 800 });
             const box = await picture.boundingBox();
             const onPage = await tab.screenshot({ encoding: "base64", clip: box });
             const { width, height } = box;
