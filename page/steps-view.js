@@ -12,10 +12,10 @@ import {
     describe,
     endingOf,
     framesOf,
-    lineOf,
     listFor,
     listing,
     runName,
+    statementAt,
     tableRows,
 } from "./words.js";
 import { handout, saveDrawing } from "./share.js";
@@ -27,8 +27,9 @@ const element = (name, text, attributes = {}) => {
     return made;
 };
 
-// The code panel: the function's lines, numbered, the line that runs marked (for assistive
-// technology by aria-current, for the eye by an arrow and a frame).
+// The code panel: the function's lines, numbered, each line of the statement that runs marked
+// (for assistive technology by aria-current, for the eye by a frame, and its first line by an
+// arrow); the comments for the build's tools folded into one line that names them.
 function codeView(code) {
     if (!code) return [element("p", "The program has not started yet.")];
     const { lines } = code;
@@ -38,11 +39,24 @@ function codeView(code) {
         className: "code",
         tabIndex: 0,
     });
-    for (const { number, text, current } of lines) {
+    let marked = false;
+    for (const { number, last, folded, text, current } of lines) {
         const item = element("li", undefined, { value: number });
+        if (folded) {
+            item.className = "folded";
+            item.append(
+                element(
+                    "span",
+                    `lines ${number}–${last}: a note for the build's tools, left out here`,
+                ),
+            );
+            list.append(item);
+            continue;
+        }
         if (current) {
             item.setAttribute("aria-current", "step");
-            item.append(element("span", "→ ", { className: "now" }));
+            if (!marked) item.append(element("span", "→ ", { className: "now" }));
+            marked = true;
         }
         item.append(element("code", text));
         list.append(item);
@@ -54,14 +68,14 @@ function codeView(code) {
 // as a debugger's call stack shows it.
 function framesView(frames) {
     if (!frames) return [element("p", "No call has started yet.")];
-    const links = (texts) => {
+    const links = (shown) => {
         const inner = element("ul");
-        for (const text of texts) {
+        for (const { code, words } of shown) {
             const item = element("li");
-            item.append(element("code", text));
+            item.append(element("code", code), words);
             inner.append(item);
         }
-        if (texts.length === 0) inner.append(element("li", "no variable that holds a link"));
+        if (shown.length === 0) inner.append(element("li", "no variable that holds a link"));
         return inner;
     };
     const list = element("ol", undefined, { className: "frames" });
@@ -123,7 +137,7 @@ export function startSteps({ recordings, sources, state, runOf }) {
         slider.setAttribute("aria-valuetext", words(n));
         $("step-text").textContent = words(n);
         $("step-code").replaceChildren(...codeView(listing(recording, sources, step?.site)));
-        $("step-frames").replaceChildren(...framesView(framesOf(recording, sources, step)));
+        $("step-frames").replaceChildren(...framesView(framesOf(recording, sources, step, model)));
         const drawing = $("step-drawing");
         const before = drawing.querySelector("svg");
         drawing.replaceChildren(draw(lists[n], frame));
@@ -157,7 +171,7 @@ export function startSteps({ recordings, sources, state, runOf }) {
         handout($("handout"), runName(chosen), endingOf(run), steps.length + 1, (k) => ({
             list: lists[k],
             words: words(k),
-            source: lineOf(recording, sources, steps[k - 1]?.site),
+            source: statementAt(recording, sources, steps[k - 1]?.site)?.text,
         }));
     }
     const go = (n) => state.set({ step: Math.max(0, Math.min(steps.length, n)) });

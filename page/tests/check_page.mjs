@@ -26,6 +26,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { promisify } from "node:util";
+import { checkRecording } from "../recording.js";
 
 const [nodeModules, browserName, executable, page, golden, screenshot] = process.argv.slice(2);
 if (!golden || !["chrome", "firefox"].includes(browserName)) {
@@ -176,15 +177,19 @@ async function memoryAtEnd(addresses, problems) {
     process.removeAllListeners("warning");
     const { WASI } = await import("node:wasi");
     const html = await readFile(page, "utf8");
-    const recording = JSON.parse(
-        /<script type="application\/json" id="recording-in-order">([^<]*)</.exec(html)[1],
+    const recording = checkRecording(
+        JSON.parse(
+            /<script type="application\/json" id="recording-in-order">([^<]*)</.exec(html)[1],
+        ),
+        { sources: false },
     );
     // linkwalk closes its standard output, and with it this descriptor.
     const nothing = openSync("/dev/null", "w");
     const shim = new WASI({
         version: "preview1",
         args: ["linkwalk"],
-        env: {},
+        // The environment the page gives every run: the test allocator's setting, none failing.
+        env: { LINKWALK_FAIL_ALLOCATION: "000" },
         stdout: nothing,
         returnOnExit: true,
     });
@@ -357,10 +362,15 @@ async function checkSteps(tab, test, problems) {
     const links = byNext.filter(
         (view) => view.source.startsWith(variant) && /\.next, at 0x/.test(view.text),
     );
-    // Every step that runs code names its line, and the code shows that line, marked.
+    // Every step that runs code names its line, and the code marks the lines of its statement,
+    // that line among them.
     for (const view of byNext.filter(({ source }) => source)) {
-        const line = view.source.split(":")[1];
-        if (view.current.length !== 1 || !view.current[0].startsWith(`${line}: `)) {
+        const line = Number(view.source.split(":")[1]);
+        const marked = view.current.map((shown) => Number.parseInt(shown, 10));
+        if (
+            !marked.includes(line) ||
+            marked.some((number, index) => index > 0 && number !== marked[index - 1] + 1)
+        ) {
             problems.push(`step ${view.step} is at line ${line}, the code marks ${view.current}`);
         }
     }
@@ -454,16 +464,18 @@ async function checkSteps(tab, test, problems) {
             });
         }
     } else {
-        // 15 is linked in and points at itself; 20, 30 and 40 are lost; the print never ends.
+        // 15 is linked in and points at itself; 20 and 30 are lost, 40 is reached by tail alone;
+        // the print never ends.
         const cycle = byNext.find((view) => {
             const nodes = rows(view);
             return (
                 nodes.get("15")?.next === `${nodes.get("15")?.address} (node 15)` &&
-                ["20", "30", "40"].every((value) => nodes.get(value)?.reachable === "no")
+                ["20", "30"].every((value) => nodes.get(value)?.reachable === "no") &&
+                nodes.get("40")?.reachable === "yes"
             );
         });
-        if (!cycle) problems.push("no step shows 15.next pointing at 15 and 20, 30, 40 lost");
-        if (cycle && !/Lost: 20, 30, 40\./.test(cycle.caption)) {
+        if (!cycle) problems.push("no step shows 15.next pointing at 15 and 20, 30 lost");
+        if (cycle && !/Cut off from the list: 40\. Lost: 20, 30\./.test(cycle.caption)) {
             problems.push(`the drawing's name does not say which are lost: ${cycle.caption}`);
         }
         compare(
@@ -521,7 +533,7 @@ const endings = [
         ending: /^This run never ends: .* after 12 fields/,
         last: [
             said(
-                "in print_list, node_list\\.cpp line \\d+: the walk's link, node, is at ",
+                "in print_list, node_list\\.cpp line \\d+: print_list's node points at ",
                 "0x[0-9a-f]+: node 25\\. Its value is field 12 ",
             ),
             said(
@@ -531,17 +543,18 @@ const endings = [
         ],
     },
     {
-        name: "?stdout=full: the first write fails",
+        // No terminal: the run is buffered whole, and its one write fails at the close.
+        name: "?stdout=full: the one write fails at the close",
         query: "?stdout=full",
         stdout: "",
         stderr: full.stderr,
         status: "1",
-        nodes: 0,
+        nodes: 6,
         ending: /exit status 1, after a report/,
         last: [
             said(
-                "^Step 1 of 3: in write_line, linkwalk\\.cpp line \\d+: ",
-                "the write to standard output fails",
+                "^Step \\d+ of \\d+: in close_output, linkwalk\\.cpp line \\d+: ",
+                "standard output's buffer, 388 bytes, goes to the device in one write, which fails",
             ),
             /: standard error: “raised WRITE_ERROR : standard output: No space left on device”/,
             /: the program ends with exit status 1$/,
