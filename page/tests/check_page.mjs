@@ -1110,8 +1110,8 @@ const eachStep = (measure) => `[...Array(Number(document.getElementById("step-sl
         return (${measure})();
     })`;
 
-// At 1100 x 900, over every step: the drawing's top stays where it is, the code panel shows its
-// lines whole, and no arrow crosses a text as the browser sets it.
+// At 1100 x 900, over every step: the drawing's top stays where it is, the drawing and the code
+// panel are seen whole, and no arrow crosses a text as the browser sets it.
 function steadily() {
     const picture = document.querySelector("#step-figure svg");
     const code = document.querySelector("#step-code ol.code");
@@ -1140,9 +1140,11 @@ function steadily() {
             }
         }
     }
+    const scroller = picture.parentElement;
     return {
         top: picture.getBoundingClientRect().top + scrollY,
         clipped: code ? code.scrollWidth > code.clientWidth : false,
+        scrolls: scroller.scrollWidth > scroller.clientWidth,
         crossings,
     };
 }
@@ -1154,6 +1156,8 @@ async function checkSteady(tab, test, problems) {
     if (moved.length > 0) problems.push(`the drawing's top moves at steps ${moved}`);
     const clipped = steps.flatMap((step, n) => (step.clipped ? [n] : []));
     if (clipped.length > 0) problems.push(`the code panel is clipped at steps ${clipped}`);
+    const scrolls = steps.flatMap((step, n) => (step.scrolls ? [n] : []));
+    if (scrolls.length > 0) problems.push(`the drawing scrolls sideways at steps ${scrolls}`);
     steps.forEach(({ crossings }, n) => {
         if (crossings.length > 0) problems.push(`at step ${n} an arrow crosses ${crossings}`);
     });
