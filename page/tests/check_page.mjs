@@ -292,6 +292,17 @@ const stepShown = () => {
     const step = Number(slider.value);
     const picture = document.querySelector("#step-figure svg");
     const hex = (id) => `0x${Number(id).toString(16)}`;
+    // The names as a reader reads them: a name too wide for its room goes on under itself,
+    // broken at a space ("print_list's" over "head", "head" over "(static)").
+    const readNames = (texts) =>
+        texts
+            .map((text) => text.textContent)
+            .reduce((names, line) => {
+                const joined = names.length > 0 && (/'s$/.test(names.at(-1)) || /^\(/.test(line));
+                return joined
+                    ? [...names.slice(0, -1), `${names.at(-1)} ${line}`]
+                    : [...names, line];
+            }, []);
     const placed = [...picture.querySelectorAll("g.node")].map((group) => {
         const { e, f } = group.transform.baseVal.consolidate().matrix;
         const boxes = [...group.querySelectorAll(":scope > rect")];
@@ -336,9 +347,7 @@ const stepShown = () => {
                 // The notes of a node set apart, as apartNotes lists them (this runs in the page).
                 .filter((note) => ["lost", "cut off", "not linked yet"].includes(note)),
             // As drawn: "head (static)", "print_list's head" where two scopes have the name.
-            names: [...group.querySelectorAll(":scope > text.name")].map(
-                (name) => name.textContent,
-            ),
+            names: readNames([...group.querySelectorAll(":scope > text.name")]),
         };
     });
     const handoutItem = document.querySelectorAll("#handout ol > li")[step];
@@ -382,7 +391,7 @@ const stepShown = () => {
             }),
         ),
         nodes,
-        apart: [...picture.querySelectorAll(":scope > text.name")].map((name) => name.textContent),
+        apart: readNames([...picture.querySelectorAll(":scope > text.name")]),
         rows: [...document.querySelectorAll("#node-table tbody tr")].map((row) => ({
             cells: [...row.cells].map((cell) => cell.textContent),
             changed: [...row.cells].flatMap((cell, k) =>
@@ -764,8 +773,8 @@ const eachStep = (measure) => `[...Array(Number(document.getElementById("step-sl
         return (${measure})();
     })`;
 
-// At 1100 x 900, at a step: the drawing's top, whether the code panel shows its lines whole, and
-// the texts an arrow crosses as the browser sets them.
+// At 1100 x 900, at a step: the drawing's top, whether the drawing and the code panel are seen
+// whole, and the texts an arrow crosses as the browser sets them.
 function steadily() {
     const picture = document.querySelector("#step-figure svg");
     const code = document.querySelector("#step-code ol.code");
@@ -794,9 +803,11 @@ function steadily() {
             }
         }
     }
+    const scroller = picture.parentElement;
     return {
         top: picture.getBoundingClientRect().top + scrollY,
         clipped: code ? code.scrollWidth > code.clientWidth : false,
+        scrolls: scroller.scrollWidth > scroller.clientWidth,
         crossings,
     };
 }
@@ -819,8 +830,8 @@ function reachably() {
     };
 }
 
-// The drawing at every step: at 1100 x 900 its top stays where it is, the code panel shows its
-// lines whole, and no arrow crosses a text, in each order.
+// The drawing at every step: at 1100 x 900 its top stays where it is, the drawing and the code
+// panel are seen whole, and no arrow crosses a text, in each order.
 const steadyCases = [
     { name: "in the program's order", address: "" },
     { name: "in the other order", address: "?order=wrong" },
@@ -1534,11 +1545,12 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                         {
                             moved: where(({ top }) => top !== steps[0].top),
                             clipped: where(({ clipped }) => clipped),
+                            scrolls: where(({ scrolls }) => scrolls),
                             crossed: steps.flatMap(({ crossings }, n) =>
                                 crossings.map((text) => `step ${n}: ${text}`),
                             ),
                         },
-                        { moved: [], clipped: [], crossed: [] },
+                        { moved: [], clipped: [], scrolls: [], crossed: [] },
                     );
                 }),
             );
