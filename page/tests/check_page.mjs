@@ -33,6 +33,8 @@ const firstLines = (count) =>
         .slice(0, count)
         .map((line) => `${line}\n`)
         .join("");
+// A pattern written in pieces, each within a line.
+const said = (...pieces) => new RegExp(pieces.join(""));
 const folder = await mkdtemp(join(tmpdir(), "linkwalk-page-"));
 
 // The heap's cases, as the native end-to-end tests run them (tests/e2e/cases): each
@@ -267,7 +269,10 @@ const runs = [
         name: "a module that traps",
         module: "trap",
         expect: failed(
-            /^The run failed: the module stopped without an exit status \(RuntimeError: unreachable/,
+            said(
+                "^The run failed: the module stopped without an exit status ",
+                "\\(RuntimeError: unreachable",
+            ),
         ),
     },
     {
@@ -515,7 +520,6 @@ async function memoryAtEnd(addresses) {
 // exit status) and the step-through's last steps, in order, with the nodes made by then. The
 // heap's come from the native end-to-end cases: the N-th allocation fails, and the run writes the
 // lines and the report that the native program does.
-const said = (...pieces) => new RegExp(pieces.join(""));
 const endings = [
     {
         name: "?order=wrong: the print never ends",
@@ -961,7 +965,7 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
             );
 
             it(
-                `the code marks at each step its whole statement, the step's line among them, ${test.name}`,
+                `the code marks each step's whole statement, its line among them, ${test.name}`,
                 slow,
                 async () => {
                     const { walk } = await walked();
@@ -1090,7 +1094,8 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                                 second.text,
                                 said(
                                     `^Step \\d+ of \\d+: ${where}${at}\\.next, at 0x[0-9a-f]+: `,
-                                    `0x[0-9a-f]+ \\(node ${next}\\) → 0x[0-9a-f]+ \\(node ${value}\\)\\.$`,
+                                    `0x[0-9a-f]+ \\(node ${next}\\) → `,
+                                    `0x[0-9a-f]+ \\(node ${value}\\)\\.$`,
                                 ),
                             );
                         }
@@ -1201,16 +1206,24 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                         // Unit layer: the words of the two stores, and the caption's.
                         assert.match(
                             walk[cycle.step - 1].text,
-                            /: 10\.next, at 0x[0-9a-f]+: .* Lost, as no variable reaches them now: 20, 30\.$/,
+                            said(
+                                ": 10\\.next, at 0x[0-9a-f]+: .* ",
+                                "Lost, as no variable reaches them now: 20, 30\\.$",
+                            ),
                         );
                         assert.match(
                             cycle.text,
-                            /: 15\.next, at 0x[0-9a-f]+: empty → 0x[0-9a-f]+ \(node 15\)\. 15\.next points at 15 itself\.$/,
+                            said(
+                                ": 15\\.next, at 0x[0-9a-f]+: empty → ",
+                                "0x[0-9a-f]+ \\(node 15\\)\\. ",
+                                "15\\.next points at 15 itself\\.$",
+                            ),
                         );
                         assert.match(
                             cycle.caption,
                             said(
-                                "From it: 10, 15, then back to 15, a cycle\\. Cut off from the list: 40\\. ",
+                                "From it: 10, 15, then back to 15, a cycle\\. ",
+                                "Cut off from the list: 40\\. ",
                                 "Lost: 20, 30\\. ",
                                 "tail points at 40\\. insert_after's at refers to 10\\. ",
                                 "insert_after's node refers to 15\\.",
@@ -1246,7 +1259,10 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                         const last = walk.at(-1);
                         assert.match(
                             last.text,
-                            /: the print goes round the cycle: it wrote 10, 15, 25, 25, .*recording stops it/,
+                            said(
+                                ": the print goes round the cycle: it wrote 10, 15, 25, 25, ",
+                                ".*recording stops it",
+                            ),
                         );
                         assert.match(
                             last.ending,
@@ -1254,7 +1270,10 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                         );
                         assert.match(
                             last.caption,
-                            /first and print_list's head point at 10\. print_list's node points at 25\.$/,
+                            said(
+                                "first and print_list's head point at 10\\. ",
+                                "print_list's node points at 25\\.$",
+                            ),
                         );
                     },
                 );
@@ -1654,7 +1673,8 @@ describe(`linkwalk.html in ${browserName}`, { timeout: 600000 }, () => {
                 }
                 assert.ok(
                     white >= (pixels.length / 3) * 0.8 && ink > 0,
-                    `the handout printed from the dark page is not light: ${white} white, ${ink} ink`,
+                    `the handout printed from the dark page is not light: ${white} white, ` +
+                        `${ink} ink`,
                 );
             }),
         );
