@@ -13,8 +13,8 @@
 // environment chooses. One case alone, from the source tree once the wasi workflow has built:
 //   LINKWALK_PAGE_BROWSER=firefox node --test --test-name-pattern='the address #step=20' \
 //       page/tests/check_page.mjs
-// A check marked "Unit layer" tests pure logic (a sentence's words, the memory at the end): it
-// stays here until the recorder, the model and the words have node:test tests of their own.
+// A check marked "Unit layer" tests pure logic (a sentence's words, the memory at the end) as the
+// page shows it; tests/unit/ tests that logic without a browser, where such a check may move.
 import assert from "node:assert/strict";
 import { openSync } from "node:fs";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
