@@ -1,0 +1,382 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
+// What the recorder makes of the program's runs: each run's output and ending as the end-to-end
+// cases have them, its lines and the print's fields as steps, the variables as the program
+// stores them, each call shown at the line that made it with the variables in scope there, and
+// a run that cannot be recorded; and, over a small run in the form of a recording copy
+// (small-run.wat), the accesses linkwalk itself never makes.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { replay } from "../../model.js";
+import { FIELDS, allocations, field, record, recordOrFail } from "../../recorder.js";
+import { layer, recordings, run, sources } from "./fixture.mjs";
+
+const e2e = new URL("../../../tests/e2e/", import.meta.url);
+const golden = readFileSync(new URL("linkwalk.out", e2e), "utf8");
+const lines = golden.split("\n").slice(0, -1);
+// The end-to-end cases a recording makes too: the program as it ships, or the test build whose
+// N-th allocation fails, with standard input as it is, standard output a file or full and
+// standard error a file. The columns are those the table's header names. The page's full device
+// is a terminal, written a line at a time, where /dev/full is not: the two differ when another
+// failure comes before the buffer's first flush, so a full output is taken with nothing else.
+const cases = readFileSync(new URL("cases", e2e), "utf8")
+    .split("\n")
+    .filter((line) => line && !line.startsWith("#"))
+    .map((line) => line.split(/\s+/))
+    .filter(
+        ([, program, stdin, stdout, stderr]) =>
+            /^(linkwalk|failing@\d+)$/.test(program) &&
+            stdin === "-" &&
+            (stdout === "file" || (stdout === "full" && program === "linkwalk")) &&
+            stderr === "file",
+    );
+// The reports, as tests/e2e/reports.sh writes them, by the table's name for each.
+const reports = {
+    "-": "",
+    heap: "\nraised STORAGE_ERROR : heap exhausted\n",
+    ENOSPC: "\nraised WRITE_ERROR : standard output: No space left on device\n",
+};
+const outputOf = (output) =>
+    ({ all: golden, "-": "" })[output] ??
+    lines
+        .slice(0, Number(output))
+        .map((line) => `${line}\n`)
+        .join("");
+
+test("each run ends as the end-to-end case of the same choices does", () => {
+    assert.ok(
+        cases.some(([name]) => name === "complete"),
+        "the cases table has no complete run",
+    );
+    for (const [name, program, , stdout, , status, output, report] of cases) {
+        const fail = program === "linkwalk" ? 0 : Number(program.split("@")[1]);
+        const made = run({ full: stdout === "full", fail });
+        assert.deepEqual(
+            { ended: made.ended, stdout: made.stdout, stderr: made.stderr },
+            {
+                ended: { status: Number(status) },
+                stdout: outputOf(output),
+                stderr: reports[report],
+            },
+            name,
+        );
+        // The steps end with the ending, and hold the report as one step.
+        assert.deepEqual(
+            [made.steps.at(-1).kind, made.steps.at(-1).status],
+            ["end", Number(status)],
+            name,
+        );
+        const told = made.steps.filter((step) => step.kind === "report").map(({ text }) => text);
+        assert.deepEqual(told, report === "-" ? [] : [reports[report]], name);
+    }
+});
+
+test("each line written is a step, numbered, in the order written; a write that fails is one too", () => {
+    for (const variant of [{}, { order: "wrong" }, { fail: 5 }, { full: true }]) {
+        const { steps, stdout } = run(variant);
+        const written = steps.filter((step) => step.kind === "line");
+        assert.deepEqual(
+            written.map(({ number, text }) => `${number}: ${text}\n`),
+            stdout
+                .split("\n")
+                .slice(0, -1)
+                .map((text, index) => `${index + 1}: ${text}\n`),
+            JSON.stringify(variant),
+        );
+        assert.equal(
+            steps.some((step) => step.kind === "write-failed"),
+            variant.full === true,
+            JSON.stringify(variant),
+        );
+    }
+    assert.deepEqual([run().steps[0].kind, run().steps[0].text], ["line", lines[0]]);
+});
+
+test("the print's fields are the values of the nodes it reaches, counted from one in each line", () => {
+    for (const [variant, printed] of [
+        [{}, [lines[3], lines[7]]],
+        [{ order: "wrong" }, [lines[3], [10, 15, ...Array(10).fill(25)].map(field).join("")]],
+    ]) {
+        const { steps, ended } = run(variant);
+        const texts = [];
+        let count = 0;
+        steps.forEach((step, index) => {
+            if (step.kind === "line") count = 0;
+            if (step.kind !== "field") return;
+            count += 1;
+            const state = replay(steps, index + 1);
+            assert.equal(step.value, state.nodes.get(step.node).value, `step ${index + 1}`);
+            assert.equal(step.count, count, `step ${index + 1}`);
+            if (count === 1) texts.push("");
+            texts[texts.length - 1] += field(step.value);
+            assert.equal(step.text, texts.at(-1), `step ${index + 1}`);
+        });
+        assert.deepEqual(texts, printed, JSON.stringify(variant));
+        // A run stopped in its print ends with the fields of its last line.
+        const end = steps.at(-1);
+        assert.deepEqual(
+            [end.kind, end.stopped, end.fields.map(field).join("")],
+            ["end", ended.stopped, ended.stopped ? printed.at(-1) : ""],
+        );
+    }
+});
+
+test("each store into a node is at its field's place, and each link stored is a step", () => {
+    const { steps } = run();
+    const recording = recordings.program;
+    for (const step of steps.filter(({ kind }) => kind === "store")) {
+        assert.equal(step.address, step.node + FIELDS[step.field], JSON.stringify(step));
+    }
+    const named = (step) =>
+        step.fn === null
+            ? `${step.name} (static)`
+            : `${recording.functions[step.fn].name}'s ${step.name}`;
+    // The print's own link moves with each field, which is its step: it has no variable steps.
+    assert.deepEqual(
+        [...new Set(steps.filter(({ kind }) => kind === "variable").map(named))],
+        [
+            "head (static)",
+            "main's tail",
+            "main's node",
+            "write_list's first",
+            "insert_after's at",
+            "insert_after's node",
+        ],
+    );
+    const head = steps.filter((step) => step.kind === "variable" && step.fn === null);
+    const first = replay(steps, steps.indexOf(head[0]) + 1);
+    assert.deepEqual(
+        head.map(({ before, after }) => [before, first.nodes.get(after)?.value]),
+        [[0, 10]],
+    );
+    // What each variable step stores is what its call's frame shows once it is made.
+    for (const step of steps.filter(({ kind, fn }) => kind === "variable" && fn !== null)) {
+        const frame = step.frames.findLast(({ fn }) => fn === step.fn);
+        const shown = frame.vars.find(({ name }) => name === step.name);
+        assert.equal(shown.value, step.after, named(step));
+    }
+});
+
+// The text of a source line, as its file has it.
+const lineText = (recording, file, line) =>
+    sources[recording.files[file]].split("\n")[line - 1] ?? "";
+
+test("a call is shown at the line that made it, and a call's variables only where in scope", () => {
+    for (const order of ["program", "wrong"]) {
+        const recording = recordings[order];
+        const { steps } = run({ order });
+        for (const [index, { frames }] of steps.entries()) {
+            for (let depth = 1; depth < frames.length; depth += 1) {
+                const [caller, callee] = [frames[depth - 1], frames[depth]];
+                const called = callee.name.split(" ").at(-1);
+                assert.match(
+                    lineText(recording, caller.file, caller.line),
+                    new RegExp(`\\b${called}\\b`),
+                    `step ${index + 1}: ${caller.name} calls ${callee.name}`,
+                );
+            }
+        }
+        // main's node is declared in its loop's block: shown on the block's lines, nowhere else.
+        const main = recording.functions.find(({ name }) => name === "main");
+        const text = (line) => lineText(recording, main.file, line);
+        let loop = main.start;
+        while (!/^\s*for \(/.test(text(loop))) loop += 1;
+        let close = loop;
+        while (text(close) !== "    }") close += 1;
+        for (const [index, { frames }] of steps.entries()) {
+            const frame = frames.find(({ name }) => name === "main");
+            if (!frame || frame.line === loop || frame.line === close) continue;
+            assert.deepEqual(
+                frame.vars.map(({ name }) => name),
+                frame.line > loop && frame.line < close ? ["tail", "node"] : ["tail"],
+                `step ${index + 1}, main at line ${frame.line}`,
+            );
+        }
+    }
+});
+
+test("the allocations ?fail may name are those the run makes, and each fails the run", () => {
+    const count = allocations(run());
+    assert.equal(count, replay(run().steps, run().steps.length).nodes.size);
+    for (let fail = 1; fail <= count + 1; fail += 1) {
+        assert.equal(run({ fail }).ended.status, fail <= count ? 1 : 0, `fail=${fail}`);
+    }
+});
+
+test("a run the layer cannot serve, or of no module, is told as one that could not be recorded", () => {
+    class Unserved extends layer.WASI {
+        constructor(...args) {
+            super(...args);
+            this.wasiImport.fd_write = () => {
+                throw new Error("fd_write is not served");
+            };
+        }
+    }
+    for (const [recording, served, failed] of [
+        [recordings.program, { ...layer, WASI: Unserved }, "Error: fd_write is not served"],
+        [{ ...recordings.program, module: "AAAA" }, layer, /^CompileError: /],
+    ]) {
+        const made = recordOrFail(recording, {}, served);
+        assert.deepEqual([made.steps, made.stdout, made.stderr], [[], "", ""]);
+        assert.match(
+            made.ended.failed,
+            failed instanceof RegExp ? failed : new RegExp(`^${failed}$`),
+        );
+    }
+});
+
+test("a run recorded as the build records it writes the program's lines, and nothing on the console", () => {
+    const logged = [];
+    const saved = console.log;
+    console.log = (...args) => logged.push(args.join(" "));
+    let made;
+    try {
+        made = record(recordings.program, {}, layer);
+    } finally {
+        console.log = saved;
+    }
+    assert.equal(made.stdout, golden);
+    assert.deepEqual(logged, []);
+});
+
+// small-run.wat, assembled by wabt's wat2wasm, as a recording: its sites by number (site n of
+// function fn at line n and the pc given), its functions and its static head.
+function smallRun() {
+    const folder = mkdtempSync(join(tmpdir(), "linkwalk-small-run-"));
+    try {
+        const out = join(folder, "small-run.wasm");
+        const made = spawnSync(
+            "wat2wasm",
+            [fileURLToPath(new URL("small-run.wat", import.meta.url)), "-o", out],
+            { encoding: "utf8" },
+        );
+        assert.equal(made.error?.message ?? made.stderr, "", "wat2wasm (Debian: wabt)");
+        const module = readFileSync(out).toString("base64");
+        const [makeNode, main, printList] = [0, 1, 2];
+        const at = (fn, pc) => ({ file: 0, fn, pc });
+        const sites = {
+            ...Object.fromEntries([1, 2, 3, 4, 5].map((n) => [n, at(makeNode, 100 + n)])),
+            ...Object.fromEntries([10, 20, 25, 30, 40].map((pc, k) => [6 + k, at(main, pc)])),
+            11: at(main, 50),
+            12: at(main, 51),
+            13: at(printList, 200),
+            14: at(printList, 201),
+            ...Object.fromEntries([15, 16, 17, 18, 19, 20].map((n) => [n, at(main, 45 + n)])),
+            ...Object.fromEntries([21, 22, 23].map((n) => [n, at(main, 50 + n)])),
+            24: at(printList, 202),
+        };
+        for (const [n, site] of Object.entries(sites)) site.line = Number(n);
+        const functions = [
+            { name: "make_node", file: 0, start: 1, end: 5, vars: [] },
+            {
+                name: "main",
+                file: 0,
+                start: 6,
+                end: 20,
+                vars: [
+                    { name: "link", offset: 0, scope: null },
+                    {
+                        name: "inner",
+                        offset: 4,
+                        scope: [
+                            [10, 20],
+                            [30, 40],
+                        ],
+                    },
+                ],
+            },
+            { name: "print_list", file: 0, start: 13, end: 14, vars: [] },
+        ];
+        return { module, sites, functions, statics: [{ name: "head", address: 0x200 }] };
+    } finally {
+        rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+test("a store is read as it changes memory, whatever its width and type, by whatever code", () => {
+    const { steps, ended, stderr } = record(smallRun(), {}, layer);
+    const a = 0x100;
+    const told = steps.map((step) => {
+        const where = step.site ? `line ${step.site.line}` : "no site";
+        if (step.kind === "store") {
+            return [where, `${step.field} of ${step.node}`, step.before, step.after, !!step.made];
+        }
+        if (step.kind === "variable") return [where, step.name, step.before, step.after];
+        if (step.kind === "field") return [where, `field ${step.count}`, step.value, step.text];
+        if (step.kind === "report") return [where, step.kind, step.text];
+        return [where, step.kind];
+    });
+    assert.deepEqual(told, [
+        // A report before anything else is the first step.
+        ["no site", "report", "a report\n"],
+        // Before main, code without a site sets the static head.
+        ["no site", "head", 0, a],
+        // make_node makes A with a store of its value, then changes one byte of it.
+        ["line 1", `value of ${a}`, null, 0x01020304, true],
+        ["line 2", `value of ${a}`, 0x01020304, 0x0102ff04, false],
+        // One i64 store is a step for each field it covers: value, signed, and next.
+        ["line 3", `value of ${a}`, 0x0102ff04, -5, false],
+        ["line 3", `next of ${a}`, null, 0x110, false],
+        // A single's bits over value (1.5), a double's (-2) over both, next unsigned.
+        ["line 4", `value of ${a}`, -5, 0x3fc00000, false],
+        ["line 5", `value of ${a}`, 0x3fc00000, 0, false],
+        ["line 5", `next of ${a}`, 0x110, 0xc0000000, false],
+        // main's link, stored at five places of its code.
+        ["line 6", "link", null, a],
+        ["line 7", "link", a, a],
+        ["line 8", "link", a, a],
+        ["line 9", "link", a, a],
+        ["line 10", "link", a, a],
+        // The print's one whole read of a node's value, through a pointer 4 bytes before it.
+        ["line 14", "field 1", 0, field(0)],
+        // What a double, an i64 and a single read of A gave, changed and stored back: -2 + 1,
+        // next's bits then 0xbff00000; that plus 1; value's bits, 1, as a single, plus 1.5. Each
+        // store is at the site of the last access before it: the read of the value it stores.
+        ["line 16", `value of ${a}`, 0, 0, false],
+        ["line 16", `next of ${a}`, 0xc0000000, 0xbff00000, false],
+        ["line 18", `value of ${a}`, 0, 1, false],
+        ["line 18", `next of ${a}`, 0xbff00000, 0xbff00000, false],
+        ["line 20", `value of ${a}`, 1, 0x3fc00000, false],
+        // Code without a site stores into A: a step, at the last site known.
+        ["line 20", `value of ${a}`, 0x3fc00000, 7, false],
+        // The program is run as linkwalk, with no argument and, where no allocation is to fail,
+        // no environment.
+        ["line 21", "link", a, 1],
+        ["line 22", "link", 1, "linkwalk".length + 1],
+        ["line 23", "link", "linkwalk".length + 1, 0],
+        // After main has returned, a call that code not of the project makes is the only one.
+        ["line 24", "field 2", 7, field(0) + field(7)],
+        ["line 24", "end"],
+    ]);
+    assert.deepEqual([ended, stderr], [{ status: 0 }, "a report\n"]);
+    assert.deepEqual(
+        steps.at(-2).frames.map(({ name }) => name),
+        ["print_list"],
+    );
+    // With an allocation to fail, the environment names it.
+    const failing = record(smallRun(), { fail: 3 }, layer).steps;
+    assert.equal(failing.find((step) => step.site?.line === 23).after, 1);
+    // A variable declared in a block is shown where main's code is in one of its ranges, from
+    // the first address of each to the last before its end.
+    const shown = steps
+        .filter(({ name, site }) => name === "link" && site.line <= 10)
+        .map((step) => step.frames.at(-1).vars.map(({ name, value }) => `${name} = ${value}`));
+    assert.deepEqual(shown, [
+        [`link = ${a}`, "inner = null"],
+        [`link = ${a}`],
+        [`link = ${a}`],
+        [`link = ${a}`, "inner = null"],
+        [`link = ${a}`],
+    ]);
+    // During the print, main is at the line that called it.
+    const print = steps.find((step) => step.kind === "field");
+    assert.deepEqual(
+        print.frames.map(({ name, line }) => `${name} at line ${line}`),
+        ["main at line 12", "print_list at line 14"],
+    );
+});
