@@ -76,7 +76,7 @@ test("each run ends as the end-to-end case of the same choices does", () => {
     }
 });
 
-test("each line written is a step, numbered, in the order written; a write that fails is one too", () => {
+test("each line written is a step, numbered in order; a write that fails is one too", () => {
     for (const variant of [{}, { order: "wrong" }, { fail: 5 }, { full: true }]) {
         const { steps, stdout } = run(variant);
         const written = steps.filter((step) => step.kind === "line");
@@ -97,7 +97,7 @@ test("each line written is a step, numbered, in the order written; a write that 
     assert.deepEqual([run().steps[0].kind, run().steps[0].text], ["line", lines[0]]);
 });
 
-test("the print's fields are the values of the nodes it reaches, counted from one in each line", () => {
+test("the print's fields are the values of the nodes it reaches, counted in each line", () => {
     for (const [variant, printed] of [
         [{}, [lines[3], lines[7]]],
         [{ order: "wrong" }, [lines[3], [10, 15, ...Array(10).fill(25)].map(field).join("")]],
@@ -208,7 +208,7 @@ test("the allocations ?fail may name are those the run makes, and each fails the
     }
 });
 
-test("a run the layer cannot serve, or of no module, is told as one that could not be recorded", () => {
+test("a run the layer cannot serve, or of no module, is told as not recorded", () => {
     class Unserved extends layer.WASI {
         constructor(...args) {
             super(...args);
@@ -230,7 +230,7 @@ test("a run the layer cannot serve, or of no module, is told as one that could n
     }
 });
 
-test("a run recorded as the build records it writes the program's lines, and nothing on the console", () => {
+test("a run recorded as the build does writes the nine lines, and nothing on the console", () => {
     const logged = [];
     const saved = console.log;
     console.log = (...args) => logged.push(args.join(" "));
