@@ -1,0 +1,459 @@
+// SPDX-FileCopyrightText: 2026 The linkwalk developers
+// SPDX-License-Identifier: MIT
+// The words of a step as a learner reads them, whole: each kind of step's sentence, the caption,
+// the table's cells, the drawing's list and the frames panel, over the recorded runs; and, over
+// a small run made by hand, what the recorded runs never show (a node whose value is unset, a
+// step before main, code in a header).
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { replay } from "../../model.js";
+import {
+    caption,
+    describe,
+    framesOf,
+    lineOf,
+    linkValue,
+    listFor,
+    listing,
+    runName,
+    tableRows,
+} from "../../words.js";
+import { recordings, run, sources } from "./fixture.mjs";
+
+// A text with each address as 0x…: the heap's addresses are the build's, not the words'.
+const shape = (value) => JSON.parse(JSON.stringify(value).replace(/0x[0-9a-f]+/g, "0x…"));
+// The first step of a run that matches, its number, the state after it and its recording.
+function at(variant, matches) {
+    const { steps } = run(variant);
+    const n = steps.findIndex(matches) + 1;
+    assert.ok(n > 0, `no step of ${JSON.stringify(variant)} matches ${matches}`);
+    return {
+        steps,
+        n,
+        step: steps[n - 1],
+        state: replay(steps, n),
+        recording: recordings[variant.order ?? "program"],
+    };
+}
+const last = (step, index, steps) => index === steps.length - 1;
+const selfLink = (step) =>
+    step.kind === "store" && step.field === "next" && step.after === step.node;
+
+test("each kind of step is told in its own words", () => {
+    for (const [variant, matches, sentence] of [
+        [
+            { full: true },
+            (step) => step.kind === "write-failed",
+            "in write_line, linkwalk.cpp line 86: the write to standard " +
+                "output fails: no space left on the device",
+        ],
+        [
+            { full: true },
+            (step) => step.kind === "report",
+            "in write_failed, linkwalk.cpp line 72: standard error: “raised " +
+                "WRITE_ERROR : standard output: No space left on device”",
+        ],
+        [
+            { full: true },
+            last,
+            "in end_failed_run, linkwalk.cpp line 55: the program ends with exit status 1",
+        ],
+        [{}, last, "in close_output, linkwalk.cpp line 102: the program ends with exit status 0"],
+        [
+            { order: "wrong" },
+            last,
+            "in print_list, node_list.cpp line 108: the print goes round " +
+                "the cycle: it wrote 10, 15, 25, 25, 25, 25, 25, 25, 25, 25, " +
+                "25, 25. The recording stops it after 12 fields, as the program " +
+                "would print forever",
+        ],
+        [
+            {},
+            (step) => step.kind === "variable" && step.fn === null,
+            "in main, linkwalk.cpp line 135: head (static): empty → 0x… (node 10)",
+        ],
+        [
+            {},
+            (step) => step.kind === "variable" && step.name === "tail",
+            "in main, linkwalk.cpp line 136: tail: unset → 0x… (node 10)",
+        ],
+        [
+            {},
+            (step) => step.kind === "variable" && step.name === "at",
+            "in insert_after, node_list.cpp line 87: the call passes in at: " +
+                "unset → 0x… (node 10)",
+        ],
+        [
+            {},
+            (step) =>
+                step.kind === "store" &&
+                step.field === "next" &&
+                step.after !== 0 &&
+                step.after !== null,
+            "in main, linkwalk.cpp line 139: 10.next, at 0x…: empty → 0x… (node 20)",
+        ],
+        [
+            { order: "wrong" },
+            selfLink,
+            "in insert_after, insert_after_wrong_order.cpp line 16: " +
+                "15.next, at 0x…: empty → 0x… (node 15). 15.next points at 15 " +
+                "itself",
+        ],
+    ]) {
+        const { steps, n, recording } = at(variant, matches);
+        assert.equal(shape(describe(recording, steps, n)), sentence);
+    }
+    assert.equal(
+        describe(recordings.program, run().steps, 0),
+        "before the run: no node is made yet",
+    );
+});
+
+test("the caption, the table and the drawing's list show one state, the same way", () => {
+    for (const [variant, matches, said, rows, list] of [
+        [
+            {},
+            () => false,
+            "No node is made yet.",
+            [],
+            { nodes: [], row: [], pointers: ["head → nothing"], changed: null },
+        ],
+        [
+            {},
+            (step) => step.kind === "store",
+            "head is empty: no node is linked to it yet. Not linked yet: " +
+                "10. Changed at this step: 10.value.",
+            [[["0x…", "10", "unset", "no", "value changed at this step; not linked yet"], "value"]],
+            {
+                nodes: [["10", "unset", "value changed, next unset, not linked yet"]],
+                row: [],
+                pointers: ["head → nothing"],
+                changed: ["10", "value"],
+            },
+        ],
+        [
+            {},
+            (step) =>
+                step.kind === "store" &&
+                step.field === "next" &&
+                step.after !== 0 &&
+                step.after !== null,
+            "The head (head, in static storage) is 0x… (node 10). From it: " +
+                "10, 20, then the end of the list. tail points at 10. node " +
+                "points at 20. Changed at this step: 10.next.",
+            [
+                [
+                    [
+                        "0x…",
+                        "10",
+                        "0x… (node 20)",
+                        "yes",
+                        "the head; next changed at this step; tail points at it",
+                    ],
+                    "next",
+                ],
+                [["0x…", "20", "empty", "yes", "node points at it"], ""],
+            ],
+            {
+                nodes: [
+                    ["10", "20", "next changed"],
+                    ["20", "empty", ""],
+                ],
+                row: ["10", "20"],
+                pointers: ["head → 10", "tail → 10", "node → 20"],
+                changed: ["10", "next"],
+            },
+        ],
+        [
+            {},
+            (step) => step.kind === "variable" && step.name === "tail" && step.before !== null,
+            "The head (head, in static storage) is 0x… (node 10). From it: 10, 20, then the end " +
+                "of the list. tail and node point at 20.",
+            [
+                [["0x…", "10", "0x… (node 20)", "yes", "the head"], ""],
+                [["0x…", "20", "empty", "yes", "tail, node point at it"], ""],
+            ],
+            {
+                nodes: [
+                    ["10", "20", ""],
+                    ["20", "empty", ""],
+                ],
+                row: ["10", "20"],
+                pointers: ["head → 10", "tail → 20", "node → 20"],
+                changed: null,
+            },
+        ],
+        [
+            { order: "wrong" },
+            selfLink,
+            "The head (head, in static storage) is 0x… (node 10). From it: " +
+                "10, 15, then back to 15, a cycle. Lost: 20, 30, 40. tail " +
+                "points at 40. at points at 10. node points at 15. Changed at " +
+                "this step: 15.next.",
+            [
+                [["0x…", "10", "0x… (node 15)", "yes", "the head; at points at it"], ""],
+                [["0x…", "20", "0x… (node 30)", "no", "lost"], ""],
+                [["0x…", "30", "0x… (node 40)", "no", "lost"], ""],
+                [["0x…", "40", "empty", "no", "lost; tail points at it"], ""],
+                [
+                    [
+                        "0x…",
+                        "15",
+                        "0x… (node 15)",
+                        "yes",
+                        "next changed at this step; a link goes back to it: a cycle; " +
+                            "node points at it",
+                    ],
+                    "next",
+                ],
+            ],
+            {
+                nodes: [
+                    ["10", "15", ""],
+                    ["20", "30", "lost"],
+                    ["30", "40", "lost"],
+                    ["40", "empty", "lost"],
+                    ["15", "15", "next changed"],
+                ],
+                row: ["10", "15"],
+                pointers: ["head → 10", "tail → 40", "at → 10", "node → 15"],
+                changed: ["15", "next"],
+            },
+        ],
+    ]) {
+        const { steps } = run(variant);
+        const n = steps.findIndex(matches) + 1;
+        const [state, step] = [replay(steps, n), steps[n - 1]];
+        const name = (id) => (id === null ? "nothing" : String(state.nodes.get(id).value));
+        const drawn = listFor(state, step);
+        assert.equal(shape(caption(state, step)), said);
+        assert.deepEqual(
+            shape(tableRows(state, step).map(({ cells, changed }) => [cells, changed])),
+            rows,
+        );
+        assert.deepEqual(
+            {
+                nodes: drawn.nodes.map(({ id, value, next, label, notes }) => {
+                    assert.equal(label, `0x${id.toString(16)}`);
+                    assert.equal(value, state.nodes.get(id).value ?? "?");
+                    const link =
+                        next === undefined ? "unset" : next === null ? "empty" : name(next);
+                    return [name(id), link, notes.join(", ")];
+                }),
+                row: drawn.row.map(name),
+                pointers: drawn.pointers.map(({ name: who, to }) => `${who} → ${name(to)}`),
+                changed: drawn.changed && [name(drawn.changed.id), drawn.changed.field],
+            },
+            list,
+        );
+    }
+});
+
+test("the frames panel lists each call at its line, with the line's code and its links", () => {
+    const { step, recording } = at(
+        {},
+        (step) =>
+            step.kind === "variable" &&
+            step.name === "node" &&
+            step.fn !== null &&
+            recordings.program.functions[step.fn].name === "insert_after",
+    );
+    assert.deepEqual(shape(framesOf(recording, sources, step)), {
+        statics: ["head = 0x…"],
+        calls: [
+            {
+                title: "main, linkwalk.cpp line 148: ",
+                code: "insert_after(*head, *make_node(15));",
+                links: ["tail = 0x…"],
+            },
+            {
+                title: "insert_after, node_list.cpp line 87: ",
+                code: "void insert_after(Node& at, Node& node) {",
+                links: ["at = 0x…", "node = 0x…"],
+            },
+        ],
+    });
+});
+
+// A small run made by hand, as the recorder would give it: make_node (in list.cpp, though its
+// store of next is the default of a member in list.hpp) and main.
+const a = 0x100;
+const recording = {
+    files: ["list.cpp", "list.hpp"],
+    functions: [
+        { name: "make_node", file: 0, start: 2, end: 4, vars: [] },
+        {
+            name: "main",
+            file: 0,
+            start: 5,
+            end: 8,
+            vars: [{ name: "link", offset: 0, scope: null }],
+        },
+    ],
+};
+const texts = {
+    "list.cpp": [
+        "// list.cpp",
+        "Node* make_node() {",
+        "    return new Node;",
+        "}",
+        "int main() {",
+        "    Node* link = make_node();",
+        "    link->value = 256;",
+        "}",
+    ].join("\n"),
+    "list.hpp": [
+        "// list.hpp: the node.",
+        "#pragma once",
+        "struct Node {",
+        "    int value;",
+        "    Node* next = nullptr;",
+        "};",
+        "Node* make_node();",
+        "// The end.",
+    ].join("\n"),
+};
+const statics = [{ name: "head", value: 0 }];
+const frames = (link) => [
+    { fn: 1, name: "main", file: 0, line: 7, vars: [{ name: "link", value: link }] },
+];
+const steps = [
+    {
+        kind: "variable",
+        name: "head",
+        fn: null,
+        before: 0,
+        after: 0,
+        site: null,
+        statics,
+        frames: [],
+    },
+    {
+        kind: "store",
+        node: a,
+        field: "next",
+        address: a + 4,
+        before: null,
+        after: 0,
+        made: { value: null, next: null },
+        site: { file: 1, line: 5, fn: 0, pc: 1 },
+        statics,
+        frames: frames(null),
+    },
+    {
+        kind: "variable",
+        name: "link",
+        fn: 1,
+        before: null,
+        after: a,
+        site: { file: 0, line: 6, fn: 1, pc: 2 },
+        statics,
+        frames: frames(a),
+    },
+    {
+        kind: "store",
+        node: a,
+        field: "next",
+        address: a + 4,
+        before: 0,
+        after: 0,
+        site: { file: 0, line: 7, fn: 1, pc: 3 },
+        statics,
+        frames: frames(a),
+    },
+    {
+        kind: "store",
+        node: a,
+        field: "value",
+        address: a,
+        before: null,
+        after: a,
+        site: { file: 0, line: 7, fn: 1, pc: 4 },
+        statics,
+        frames: frames(a),
+    },
+];
+
+test("a node whose value is unset is named by its address; a step before main says so", () => {
+    assert.deepEqual(
+        steps.map((_, index) => describe(recording, steps, index + 1)),
+        [
+            "before main: head (static): empty → empty, a store that changes nothing",
+            "in make_node, list.hpp line 5: make_node makes a node at " +
+                "0x100; its next, at 0x104: unset → empty",
+            "in main, list.cpp line 6: link: unset → 0x100 (the new node)",
+            "in main, list.cpp line 7: the new node at 0x100: its next, at " +
+                "0x104: empty → empty, a store that changes nothing",
+            // A value that is the node's own address is no link to itself.
+            "in main, list.cpp line 7: the new node at 0x100: its value, at " +
+                "0x100: unset → 256",
+        ],
+    );
+    const state = replay(steps, 3);
+    assert.equal(
+        caption(state, steps[2]),
+        "head is empty: no node is linked to it yet. Not linked yet: " +
+            "the new node at 0x100. link points at the new node at 0x100.",
+    );
+    assert.deepEqual(tableRows(state, steps[2]), [
+        {
+            cells: ["0x100", "unset", "empty", "no", "not linked yet; link points at it"],
+            changed: "",
+        },
+    ]);
+    assert.deepEqual(listFor(state, steps[2]).nodes, [
+        { id: a, value: "?", next: null, label: "0x100", notes: ["value unset", "not linked yet"] },
+    ]);
+    assert.deepEqual(framesOf(recording, texts, steps[0]), {
+        statics: ["head = empty"],
+        calls: [],
+    });
+});
+
+test("the code panel shows a function's lines, or for a line in another file, those near", () => {
+    const code = (site) =>
+        listing(recording, texts, site).lines.map(
+            ({ number, text, current }) => `${number}${current ? ">" : " "} ${text}`,
+        );
+    assert.equal(
+        listing(recording, texts, steps[1].site).title,
+        "make_node, list.hpp lines 2 to 7:",
+    );
+    assert.deepEqual(code(steps[1].site), [
+        "2  #pragma once",
+        "3  struct Node {",
+        "4      int value;",
+        "5>     Node* next = nullptr;",
+        "6  };",
+        "7  Node* make_node();",
+    ]);
+    assert.equal(listing(recording, texts, steps[4].site).title, "main, list.cpp lines 5 to 8:");
+    assert.deepEqual(code(steps[4].site), [
+        "5  int main() {",
+        "6      Node* link = make_node();",
+        "7>     link->value = 256;",
+        "8  }",
+    ]);
+    assert.equal(listing(recording, texts, null), null);
+    for (const [site, code] of [
+        [steps[4].site, "link->value = 256;"],
+        [{ file: 1, line: 1 }, "// list.hpp: the node."],
+        [{ file: 1, line: 9 }, undefined],
+        [{ file: 2, line: 1 }, undefined],
+        [null, undefined],
+    ]) {
+        assert.equal(lineOf(recording, texts, site), code, JSON.stringify(site));
+    }
+});
+
+test("a link reads unset, empty or its address; a run is named by every choice it makes", () => {
+    assert.deepEqual([null, 0, 0x12170].map(linkValue), ["unset", "empty", "0x12170"]);
+    for (const [variant, name] of [
+        [{ order: "program", full: false, fail: 0 }, "the program's order"],
+        [{ order: "wrong", full: false, fail: 0 }, "insert_after's stores the other way round"],
+        [{ order: "program", full: true, fail: 0 }, "the program's order, standard output full"],
+        [{ order: "program", full: false, fail: 1 }, "the program's order, allocation 1 failing"],
+    ]) {
+        assert.equal(runName(variant), name);
+    }
+});
