@@ -36,7 +36,8 @@ export default {
     jsonReporter: { fileName: `${work}/mutation.json` },
     clearTextReporter: { allowColor: false, logTests: false },
     allowConsoleColors: false,
-    // The first score measured with these suites, rounded down, and never below 85: a change
-    // that lets more mutants through than that fails.
+    // The break is the first score measured, 68.15% with the unit suites as they stood before
+    // their mutation tests, raised to 85%, the least the project allows: a score below it fails.
+    // docs/performance.md gives the score now; high and low only colour the report.
     thresholds: { high: 95, low: 90, break: 85 },
 };
