@@ -10,6 +10,10 @@
 // nodes the run makes); #step=N, the step shown. A value the page does not know is named, and the
 // normal run is shown for it. Other parts of the query are kept as they are.
 
+// The order of insert_after's stores: the program's, or the other way round ("wrong", as the
+// address has it).
+export const ORDERS = ["program", "wrong"];
+
 const known = {
     order: (value) => (value === "wrong" ? { order: "wrong" } : null),
     stdout: (value) => (value === "full" ? { full: true } : null),
