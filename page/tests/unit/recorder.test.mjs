@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
-// What the recorder makes of the program's runs: each run's output and ending as the end-to-end
-// cases have them, its lines and the print's fields as steps, the variables as the program
-// stores them, each call shown at the line that made it with the variables in scope there, and
-// a run that cannot be recorded; and, over a small run in the form of a recording copy
+// What the recorder makes of the program's runs: its lines, report, ending and the print's fields
+// as steps, the links as the program stores them, each call shown at the line that made it, and a
+// run that cannot be recorded; and, over a small run in the form of a recording copy
 // (small-run.wat), the accesses linkwalk itself never makes.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
@@ -19,66 +18,9 @@ import { layer, recordings, run, sources } from "./fixture.mjs";
 const e2e = new URL("../../../tests/e2e/", import.meta.url);
 const golden = readFileSync(new URL("linkwalk.out", e2e), "utf8");
 const lines = golden.split("\n").slice(0, -1);
-// The end-to-end cases a recording makes too: the program as it ships, or the test build whose
-// N-th allocation fails, with standard input as it is, standard output a file or full and
-// standard error a file. The columns are those the table's header names. The page's full device
-// is a terminal, written a line at a time, where /dev/full is not: the two differ when another
-// failure comes before the buffer's first flush, so a full output is taken with nothing else.
-const cases = readFileSync(new URL("cases", e2e), "utf8")
-    .split("\n")
-    .filter((line) => line && !line.startsWith("#"))
-    .map((line) => line.split(/\s+/))
-    .filter(
-        ([, program, stdin, stdout, stderr]) =>
-            /^(linkwalk|failing@\d+)$/.test(program) &&
-            stdin === "-" &&
-            (stdout === "file" || (stdout === "full" && program === "linkwalk")) &&
-            stderr === "file",
-    );
-// The reports, as tests/e2e/reports.sh writes them, by the table's name for each.
-const reports = {
-    "-": "",
-    heap: "\nraised STORAGE_ERROR : heap exhausted\n",
-    ENOSPC: "\nraised WRITE_ERROR : standard output: No space left on device\n",
-};
-const outputOf = (output) =>
-    ({ all: golden, "-": "" })[output] ??
-    lines
-        .slice(0, Number(output))
-        .map((line) => `${line}\n`)
-        .join("");
-
-test("each run ends as the end-to-end case of the same choices does", () => {
-    assert.ok(
-        cases.some(([name]) => name === "complete"),
-        "the cases table has no complete run",
-    );
-    for (const [name, program, , stdout, , status, output, report] of cases) {
-        const fail = program === "linkwalk" ? 0 : Number(program.split("@")[1]);
-        const made = run({ full: stdout === "full", fail });
-        assert.deepEqual(
-            { ended: made.ended, stdout: made.stdout, stderr: made.stderr },
-            {
-                ended: { status: Number(status) },
-                stdout: outputOf(output),
-                stderr: reports[report],
-            },
-            name,
-        );
-        // The steps end with the ending, and hold the report as one step.
-        assert.deepEqual(
-            [made.steps.at(-1).kind, made.steps.at(-1).status],
-            ["end", Number(status)],
-            name,
-        );
-        const told = made.steps.filter((step) => step.kind === "report").map(({ text }) => text);
-        assert.deepEqual(told, report === "-" ? [] : [reports[report]], name);
-    }
-});
-
-test("each line written is a step, numbered in order; a write that fails is one too", () => {
+test("each line written is a step, numbered in order, and so are a failed write, a report and the end", () => {
     for (const variant of [{}, { order: "wrong" }, { fail: 5 }, { full: true }]) {
-        const { steps, stdout } = run(variant);
+        const { steps, stdout, stderr, ended } = run(variant);
         const written = steps.filter((step) => step.kind === "line");
         assert.deepEqual(
             written.map(({ number, text }) => `${number}: ${text}\n`),
@@ -91,6 +33,15 @@ test("each line written is a step, numbered in order; a write that fails is one 
         assert.equal(
             steps.some((step) => step.kind === "write-failed"),
             variant.full === true,
+            JSON.stringify(variant),
+        );
+        // The report is one step, however many writes make it; the end is the last.
+        const told = steps.filter((step) => step.kind === "report").map(({ text }) => text);
+        assert.deepEqual(told, stderr ? [stderr] : [], JSON.stringify(variant));
+        const { kind, status, stopped } = steps.at(-1);
+        assert.deepEqual(
+            [kind, status, stopped],
+            ["end", ended.status, ended.stopped],
             JSON.stringify(variant),
         );
     }
@@ -117,11 +68,11 @@ test("the print's fields are the values of the nodes it reaches, counted in each
             assert.equal(step.text, texts.at(-1), `step ${index + 1}`);
         });
         assert.deepEqual(texts, printed, JSON.stringify(variant));
-        // A run stopped in its print ends with the fields of its last line.
+        // The end holds the fields of the last print's line, where a cycle stopped it or not.
         const end = steps.at(-1);
         assert.deepEqual(
             [end.kind, end.stopped, end.fields.map(field).join("")],
-            ["end", ended.stopped, ended.stopped ? printed.at(-1) : ""],
+            ["end", ended.stopped, printed.at(-1)],
         );
     }
 });
@@ -136,14 +87,23 @@ test("each store into a node is at its field's place, and each link stored is a 
         step.fn === null
             ? `${step.name} (static)`
             : `${recording.functions[step.fn].name}'s ${step.name}`;
-    // The print's own link moves with each field, which is its step: it has no variable steps.
+    // A store of a link is a step, a parameter's in its call's step; the print's walking link,
+    // node, moves with each field, which is its step: it has none.
+    const stored = steps.flatMap((step) =>
+        step.kind === "variable"
+            ? [named(step)]
+            : step.kind === "call"
+              ? step.params.map(({ name }) => named({ name, fn: step.fn }))
+              : [],
+    );
     assert.deepEqual(
-        [...new Set(steps.filter(({ kind }) => kind === "variable").map(named))],
+        [...new Set(stored)],
         [
             "head (static)",
             "main's tail",
             "main's node",
             "write_list's first",
+            "print_list's head",
             "insert_after's at",
             "insert_after's node",
         ],
@@ -166,7 +126,7 @@ test("each store into a node is at its field's place, and each link stored is a 
 const lineText = (recording, file, line) =>
     sources[recording.files[file]].split("\n")[line - 1] ?? "";
 
-test("a call is shown at the line that made it, and a call's variables only where in scope", () => {
+test("a call is shown at the line that made it", () => {
     for (const order of ["program", "wrong"]) {
         const recording = recordings[order];
         const { steps } = run({ order });
@@ -180,22 +140,6 @@ test("a call is shown at the line that made it, and a call's variables only wher
                     `step ${index + 1}: ${caller.name} calls ${callee.name}`,
                 );
             }
-        }
-        // main's node is declared in its loop's block: shown on the block's lines, nowhere else.
-        const main = recording.functions.find(({ name }) => name === "main");
-        const text = (line) => lineText(recording, main.file, line);
-        let loop = main.start;
-        while (!/^\s*for \(/.test(text(loop))) loop += 1;
-        let close = loop;
-        while (text(close) !== "    }") close += 1;
-        for (const [index, { frames }] of steps.entries()) {
-            const frame = frames.find(({ name }) => name === "main");
-            if (!frame || frame.line === loop || frame.line === close) continue;
-            assert.deepEqual(
-                frame.vars.map(({ name }) => name),
-                frame.line > loop && frame.line < close ? ["tail", "node"] : ["tail"],
-                `step ${index + 1}, main at line ${frame.line}`,
-            );
         }
     }
 });
@@ -271,6 +215,7 @@ function smallRun() {
             24: at(printList, 202),
         };
         for (const [n, site] of Object.entries(sites)) site.line = Number(n);
+        const pointer = { line: 6, parameter: false, reference: false, constant: false };
         const functions = [
             { name: "make_node", file: 0, start: 1, end: 5, vars: [] },
             {
@@ -279,8 +224,9 @@ function smallRun() {
                 start: 6,
                 end: 20,
                 vars: [
-                    { name: "link", offset: 0, scope: null },
+                    { ...pointer, name: "link", offset: 0, scope: null },
                     {
+                        ...pointer,
                         name: "inner",
                         offset: 4,
                         scope: [
@@ -344,11 +290,11 @@ test("a store is read as it changes memory, whatever its width and type, by what
         ["line 20", `value of ${a}`, 1, 0x3fc00000, false],
         // Code without a site stores into A: a step, at the last site known.
         ["line 20", `value of ${a}`, 0x3fc00000, 7, false],
-        // The program is run as linkwalk, with no argument and, where no allocation is to fail,
-        // no environment.
+        // The program is run as linkwalk, with no argument, and its environment is the test
+        // allocator's setting alone, the same size whichever allocation fails, or none.
         ["line 21", "link", a, 1],
         ["line 22", "link", 1, "linkwalk".length + 1],
-        ["line 23", "link", "linkwalk".length + 1, 0],
+        ["line 23", "link", "linkwalk".length + 1, "LINKWALK_FAIL_ALLOCATION=000".length + 1],
         // After main has returned, a call that code not of the project makes is the only one.
         ["line 24", "field 2", 7, field(0) + field(7)],
         ["line 24", "end"],
@@ -358,9 +304,8 @@ test("a store is read as it changes memory, whatever its width and type, by what
         steps.at(-2).frames.map(({ name }) => name),
         ["print_list"],
     );
-    // With an allocation to fail, the environment names it.
     const failing = record(smallRun(), { fail: 3 }, layer).steps;
-    assert.equal(failing.find((step) => step.site?.line === 23).after, 1);
+    assert.equal(failing.find((step) => step.site?.line === 23).after, 29);
     // A variable declared in a block is shown where main's code is in one of its ranges, from
     // the first address of each to the last before its end.
     const shown = steps

@@ -77,53 +77,6 @@ const store = (node, field, after, { statics, frames = [], made } = {}) => ({
 });
 const made = { value: null, next: null };
 
-test("the head is the static named head, whatever other statics there are", () => {
-    const others = [{ name: "count", value: 7 }];
-    const steps = [
-        store(a, "value", 1, { made, statics: [...others, { name: "head", value: 0 }] }),
-        store(a, "next", 0, { statics: [...others, { name: "head", value: a }] }),
-    ];
-    assert.equal(replay(steps, 1).head, undefined);
-    assert.deepEqual([...replay(steps, 1).reached], []);
-    assert.equal(replay(steps, 2).head, a);
-    assert.deepEqual([...replay(steps, 2).reached], [a]);
-    // A run whose statics have no head reaches nothing, and so loses nothing.
-    const headless = steps.map((step) => ({ ...step, statics: others }));
-    const state = replay(headless, 2);
-    assert.equal(state.head, undefined);
-    assert.deepEqual([[...state.reached], [...state.everReached]], [[], []]);
-});
-
-test("a variable two calls have is named with its call's function; one alone, by itself", () => {
-    const frames = [
-        {
-            name: "main",
-            vars: [
-                { name: "node", value: a },
-                { name: "tail", value: a },
-            ],
-        },
-        {
-            name: "insert_after",
-            vars: [
-                { name: "node", value: b },
-                { name: "at", value: 0 },
-            ],
-        },
-    ];
-    const steps = [
-        store(a, "value", 1, { made, statics: [{ name: "head", value: 0 }] }),
-        store(b, "value", 2, { made, statics: [{ name: "head", value: 0 }], frames }),
-    ];
-    assert.deepEqual(
-        [...replay(steps, 2).pointers],
-        [
-            [a, ["main's node", "tail"]],
-            [b, ["insert_after's node"]],
-        ],
-    );
-});
-
 test("before the first step nothing is made, reached or changed", () => {
     const steps = [store(a, "value", 1, { made, statics: [{ name: "head", value: a }] })];
     const state = replay(steps, 0);

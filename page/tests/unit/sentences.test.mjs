@@ -44,8 +44,8 @@ test("each kind of step is told in its own words", () => {
         [
             { full: true },
             (step) => step.kind === "write-failed",
-            "in write_line, linkwalk.cpp line 86: the write to standard " +
-                "output fails: no space left on the device",
+            "in close_output, linkwalk.cpp line 102: standard output's buffer, 388 bytes, goes " +
+                "to the device in one write, which fails: no space left on the device",
         ],
         [
             { full: true },
@@ -75,13 +75,18 @@ test("each kind of step is told in its own words", () => {
         [
             {},
             (step) => step.kind === "variable" && step.name === "tail",
-            "in main, linkwalk.cpp line 136: tail: unset → 0x… (node 10)",
+            "in main, linkwalk.cpp line 136: tail is made: 0x… (node 10)",
         ],
         [
             {},
-            (step) => step.kind === "variable" && step.name === "at",
-            "in insert_after, node_list.cpp line 87: the call passes in at: " +
-                "unset → 0x… (node 10)",
+            (step) => step.kind === "variable" && step.name === "tail" && !step.declared,
+            "in main, linkwalk.cpp line 140: tail: 0x… (node 10) → 0x… (node 20)",
+        ],
+        [
+            {},
+            (step) => step.kind === "call" && step.name === "insert_after",
+            "in insert_after, node_list.cpp line 87: insert_after is called: at refers to node " +
+                "10 at 0x…, insert_after's node refers to node 15 at 0x…",
         ],
         [
             {},
@@ -116,18 +121,18 @@ test("the caption, the table and the drawing's list show one state, the same way
             () => false,
             "No node is made yet.",
             [],
-            { nodes: [], row: [], pointers: ["head → nothing"], changed: null },
+            { nodes: [], row: [], pointers: ["head (static) → nothing"], changed: null },
         ],
         [
             {},
             (step) => step.kind === "store",
-            "head is empty: no node is linked to it yet. Not linked yet: " +
-                "10. Changed at this step: 10.value.",
+            "head (static) is empty: no node is linked to it yet. Not linked yet: 10. Changed " +
+                "at this step: 10.value.",
             [[["0x…", "10", "unset", "no", "value changed at this step; not linked yet"], "value"]],
             {
                 nodes: [["10", "unset", "value changed, next unset, not linked yet"]],
                 row: [],
-                pointers: ["head → nothing"],
+                pointers: ["head (static) → nothing"],
                 changed: ["10", "value"],
             },
         ],
@@ -138,9 +143,8 @@ test("the caption, the table and the drawing's list show one state, the same way
                 step.field === "next" &&
                 step.after !== 0 &&
                 step.after !== null,
-            "The head (head, in static storage) is 0x… (node 10). From it: " +
-                "10, 20, then the end of the list. tail points at 10. node " +
-                "points at 20. Changed at this step: 10.next.",
+            "head (static) is 0x… (node 10). From it: 10, 20, then the end of the list. tail " +
+                "points at 10. main's node points at 20. Changed at this step: 10.next.",
             [
                 [
                     [
@@ -148,11 +152,11 @@ test("the caption, the table and the drawing's list show one state, the same way
                         "10",
                         "0x… (node 20)",
                         "yes",
-                        "the head; next changed at this step; tail points at it",
+                        "head (static) points at it; next changed at this step; tail points at it",
                     ],
                     "next",
                 ],
-                [["0x…", "20", "empty", "yes", "node points at it"], ""],
+                [["0x…", "20", "empty", "yes", "main's node points at it"], ""],
             ],
             {
                 nodes: [
@@ -160,18 +164,18 @@ test("the caption, the table and the drawing's list show one state, the same way
                     ["20", "empty", ""],
                 ],
                 row: ["10", "20"],
-                pointers: ["head → 10", "tail → 10", "node → 20"],
+                pointers: ["head (static) → 10", "tail → 10", "main's node → 20"],
                 changed: ["10", "next"],
             },
         ],
         [
             {},
             (step) => step.kind === "variable" && step.name === "tail" && step.before !== null,
-            "The head (head, in static storage) is 0x… (node 10). From it: 10, 20, then the end " +
-                "of the list. tail and node point at 20.",
+            "head (static) is 0x… (node 10). From it: 10, 20, then the end of the list. tail " +
+                "and main's node point at 20.",
             [
-                [["0x…", "10", "0x… (node 20)", "yes", "the head"], ""],
-                [["0x…", "20", "empty", "yes", "tail, node point at it"], ""],
+                [["0x…", "10", "0x… (node 20)", "yes", "head (static) points at it"], ""],
+                [["0x…", "20", "empty", "yes", "tail and main's node point at it"], ""],
             ],
             {
                 nodes: [
@@ -179,22 +183,30 @@ test("the caption, the table and the drawing's list show one state, the same way
                     ["20", "empty", ""],
                 ],
                 row: ["10", "20"],
-                pointers: ["head → 10", "tail → 20", "node → 20"],
+                pointers: ["head (static) → 10", "tail → 20", "main's node → 20"],
                 changed: null,
             },
         ],
         [
             { order: "wrong" },
             selfLink,
-            "The head (head, in static storage) is 0x… (node 10). From it: " +
-                "10, 15, then back to 15, a cycle. Lost: 20, 30, 40. tail " +
-                "points at 40. at points at 10. node points at 15. Changed at " +
-                "this step: 15.next.",
+            "head (static) is 0x… (node 10). From it: 10, 15, then back to 15, a cycle. Cut off " +
+                "from the list: 40. Lost: 20, 30. tail points at 40. insert_after's at refers to " +
+                "10. insert_after's node refers to 15. Changed at this step: 15.next.",
             [
-                [["0x…", "10", "0x… (node 15)", "yes", "the head; at points at it"], ""],
+                [
+                    [
+                        "0x…",
+                        "10",
+                        "0x… (node 15)",
+                        "yes",
+                        "head (static) points at it; insert_after's at refers to it",
+                    ],
+                    "",
+                ],
                 [["0x…", "20", "0x… (node 30)", "no", "lost"], ""],
                 [["0x…", "30", "0x… (node 40)", "no", "lost"], ""],
-                [["0x…", "40", "empty", "no", "lost; tail points at it"], ""],
+                [["0x…", "40", "empty", "yes", "cut off; tail points at it"], ""],
                 [
                     [
                         "0x…",
@@ -202,7 +214,7 @@ test("the caption, the table and the drawing's list show one state, the same way
                         "0x… (node 15)",
                         "yes",
                         "next changed at this step; a link goes back to it: a cycle; " +
-                            "node points at it",
+                            "insert_after's node refers to it",
                     ],
                     "next",
                 ],
@@ -212,11 +224,16 @@ test("the caption, the table and the drawing's list show one state, the same way
                     ["10", "15", ""],
                     ["20", "30", "lost"],
                     ["30", "40", "lost"],
-                    ["40", "empty", "lost"],
+                    ["40", "empty", "cut off"],
                     ["15", "15", "next changed"],
                 ],
                 row: ["10", "15"],
-                pointers: ["head → 10", "tail → 40", "at → 10", "node → 15"],
+                pointers: [
+                    "head (static) → 10",
+                    "tail → 40",
+                    "insert_after's at → 10",
+                    "insert_after's node → 15",
+                ],
                 changed: ["15", "next"],
             },
         ],
@@ -249,30 +266,35 @@ test("the caption, the table and the drawing's list show one state, the same way
     }
 });
 
-test("the frames panel lists each call at its line, with the line's code and its links", () => {
-    const { step, recording } = at(
+test("the frames panel lists each call at its line, with its statement and its links", () => {
+    const { step, state, recording } = at(
         {},
-        (step) =>
-            step.kind === "variable" &&
-            step.name === "node" &&
-            step.fn !== null &&
-            recordings.program.functions[step.fn].name === "insert_after",
+        (step) => step.kind === "call" && step.name === "insert_after",
     );
-    assert.deepEqual(shape(framesOf(recording, sources, step)), {
-        statics: ["head = 0x…"],
-        calls: [
-            {
-                title: "main, linkwalk.cpp line 148: ",
-                code: "insert_after(*head, *make_node(15));",
-                links: ["tail = 0x…"],
-            },
-            {
-                title: "insert_after, node_list.cpp line 87: ",
-                code: "void insert_after(Node& at, Node& node) {",
-                links: ["at = 0x…", "node = 0x…"],
-            },
-        ],
-    });
+    const link = ({ code, words }) => code + words;
+    const shown = framesOf(recording, sources, step, state);
+    assert.deepEqual(
+        shape({
+            statics: shown.statics.map(link),
+            calls: shown.calls.map(({ title, code, links }) => [title + code, links.map(link)]),
+        }),
+        {
+            statics: ["head = 0x… (node 10)"],
+            calls: [
+                [
+                    "main, linkwalk.cpp line 148: insert_after(*head, *make_node(15));",
+                    ["tail = 0x… (node 40)"],
+                ],
+                [
+                    "insert_after, node_list.cpp line 87: void insert_after(Node& at, Node& node) {",
+                    [
+                        "at, a reference: it refers to node 10 at 0x…",
+                        "node, a reference: it refers to node 15 at 0x…",
+                    ],
+                ],
+            ],
+        },
+    );
 });
 
 // A small run made by hand, as the recorder would give it: make_node (in list.cpp, though its
@@ -313,15 +335,18 @@ const texts = {
         "// The end.",
     ].join("\n"),
 };
-const statics = [{ name: "head", value: 0 }];
+const kind = { parameter: false, reference: false, constant: false, shared: false };
+const statics = [{ name: "head", value: 0, shared: false }];
 const frames = (link) => [
-    { fn: 1, name: "main", file: 0, line: 7, vars: [{ name: "link", value: link }] },
+    { fn: 1, name: "main", file: 0, line: 7, vars: [{ ...kind, name: "link", value: link }] },
 ];
 const steps = [
     {
         kind: "variable",
+        ...kind,
         name: "head",
         fn: null,
+        declared: false,
         before: 0,
         after: 0,
         site: null,
@@ -342,8 +367,10 @@ const steps = [
     },
     {
         kind: "variable",
+        ...kind,
         name: "link",
         fn: 1,
+        declared: true,
         before: null,
         after: a,
         site: { file: 0, line: 6, fn: 1, pc: 2 },
@@ -381,7 +408,7 @@ test("a node whose value is unset is named by its address; a step before main sa
             "before main: head (static): empty → empty, a store that changes nothing",
             "in make_node, list.hpp line 5: make_node makes a node at " +
                 "0x100; its next, at 0x104: unset → empty",
-            "in main, list.cpp line 6: link: unset → 0x100 (the new node)",
+            "in main, list.cpp line 6: link is made: 0x100 (the new node)",
             "in main, list.cpp line 7: the new node at 0x100: its next, at " +
                 "0x104: empty → empty, a store that changes nothing",
             // A value that is the node's own address is no link to itself.
@@ -392,12 +419,12 @@ test("a node whose value is unset is named by its address; a step before main sa
     const state = replay(steps, 3);
     assert.equal(
         caption(state, steps[2]),
-        "head is empty: no node is linked to it yet. Not linked yet: " +
-            "the new node at 0x100. link points at the new node at 0x100.",
+        "head (static) is empty: no node is linked to it yet. Not linked yet: the new node at " +
+            "0x100. link points at the new node at 0x100.",
     );
     assert.deepEqual(tableRows(state, steps[2]), [
         {
-            cells: ["0x100", "unset", "empty", "no", "not linked yet; link points at it"],
+            cells: ["0x100", "unset", "empty", "yes", "not linked yet; link points at it"],
             changed: "",
         },
     ]);
@@ -405,7 +432,7 @@ test("a node whose value is unset is named by its address; a step before main sa
         { id: a, value: "?", next: null, label: "0x100", notes: ["value unset", "not linked yet"] },
     ]);
     assert.deepEqual(framesOf(recording, texts, steps[0]), {
-        statics: ["head = empty"],
+        statics: [{ code: "head = empty", words: "" }],
         calls: [],
     });
 });

@@ -97,14 +97,14 @@
     ;; Code without a site stores into A: still a step, at the last site known.
     (i32.store (call $store_ptr (i32.const 99) (i32.const 4) (i32.const 0) (i32.const 0x100))
       (call $store_i32 (i32.const 99) (i32.const 7)))
-    ;; main stores in link the number of its arguments, their size and the number of entries of
-    ;; its environment, as the C library's start found them.
+    ;; main stores in link the number of its arguments, their size and the size of its
+    ;; environment, as the C library's start found them.
     (i32.store (call $store_ptr (i32.const 21) (i32.const 4) (i32.const 0) (i32.const 0xf00))
       (call $store_i32 (i32.const 21) (i32.load (i32.const 0x400))))
     (i32.store (call $store_ptr (i32.const 22) (i32.const 4) (i32.const 0) (i32.const 0xf00))
       (call $store_i32 (i32.const 22) (i32.load (i32.const 0x404))))
     (i32.store (call $store_ptr (i32.const 23) (i32.const 4) (i32.const 0) (i32.const 0xf00))
-      (call $store_i32 (i32.const 23) (i32.load (i32.const 0x408))))
+      (call $store_i32 (i32.const 23) (i32.load (i32.const 0x40c))))
     ;; main has returned, and code that is not the project's calls print_list, which reads A.
     (drop (call $enter (i32.const 2) (i32.const 0x1000)))
     (drop (call $load_i32 (i32.const 24)
