@@ -4,7 +4,8 @@
 // address each state is written back as.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { addressOf, createState, readAddress, variantOf } from "../../address.js";
+import { ORDERS, addressOf, createState, readAddress, variantOf } from "../../address.js";
+import { recordings } from "./fixture.mjs";
 
 const limits = { allocations: 6 };
 const normal = { order: "program", full: false, fail: 0 };
@@ -75,6 +76,17 @@ test("an address read back gives the state it was written from", () => {
     assert.deepEqual(readAddress(written, limits), { state, problems: [] });
     // The normal run's address has no query at all, not an empty one.
     assert.equal(addressOf({ pathname: "/p", search: "" }, { ...normal, step: 2 }), "/p#step=2");
+});
+
+test("each order the address can name is one the page has a recording of, and reads back", () => {
+    assert.deepEqual(ORDERS, Object.keys(recordings));
+    for (const order of ORDERS) {
+        const written = new URL(
+            addressOf({ pathname: "/p", search: "" }, { ...normal, order }),
+            "file:///",
+        );
+        assert.equal(readAddress(written, limits).state.order, order);
+    }
 });
 
 test("a saved file's variant names every choice of the run", () => {

@@ -18,7 +18,7 @@ import { layer, recordings, run, sources } from "./fixture.mjs";
 const e2e = new URL("../../../tests/e2e/", import.meta.url);
 const golden = readFileSync(new URL("linkwalk.out", e2e), "utf8");
 const lines = golden.split("\n").slice(0, -1);
-test("each line written is a step, numbered in order, and so are a failed write, a report and the end", () => {
+test("each line written is a numbered step, as are a failed write, a report and the end", () => {
     for (const variant of [{}, { order: "wrong" }, { fail: 5 }, { full: true }]) {
         const { steps, stdout, stderr, ended } = run(variant);
         const written = steps.filter((step) => step.kind === "line");
@@ -48,7 +48,7 @@ test("each line written is a step, numbered in order, and so are a failed write,
     assert.deepEqual([run().steps[0].kind, run().steps[0].text], ["line", lines[0]]);
 });
 
-test("the print's fields are the values of the nodes it reaches, counted in each line", () => {
+test("the print's fields are the values of the nodes its walk reaches, counted by line", () => {
     for (const [variant, printed] of [
         [{}, [lines[3], lines[7]]],
         [{ order: "wrong" }, [lines[3], [10, 15, ...Array(10).fill(25)].map(field).join("")]],
@@ -63,6 +63,7 @@ test("the print's fields are the values of the nodes it reaches, counted in each
             const state = replay(steps, index + 1);
             assert.equal(step.value, state.nodes.get(step.node).value, `step ${index + 1}`);
             assert.equal(step.count, count, `step ${index + 1}`);
+            assert.equal(step.link?.name, "node", `step ${index + 1}: the walk's link`);
             if (count === 1) texts.push("");
             texts[texts.length - 1] += field(step.value);
             assert.equal(step.text, texts.at(-1), `step ${index + 1}`);
@@ -131,6 +132,9 @@ test("a call is shown at the line that made it", () => {
         const recording = recordings[order];
         const { steps } = run({ order });
         for (const [index, { frames }] of steps.entries()) {
+            for (const { name, file, line } of frames) {
+                assert.ok(recording.files[file] && line > 0, `step ${index + 1}: ${name}`);
+            }
             for (let depth = 1; depth < frames.length; depth += 1) {
                 const [caller, callee] = [frames[depth - 1], frames[depth]];
                 const called = callee.name.split(" ").at(-1);
@@ -148,7 +152,15 @@ test("the allocations ?fail may name are those the run makes, and each fails the
     const count = allocations(run());
     assert.equal(count, replay(run().steps, run().steps.length).nodes.size);
     for (let fail = 1; fail <= count + 1; fail += 1) {
-        assert.equal(run({ fail }).ended.status, fail <= count ? 1 : 0, `fail=${fail}`);
+        const { ended, steps } = run({ fail });
+        assert.equal(ended.status, fail <= count ? 1 : 0, `fail=${fail}`);
+        // The failing allocation's step is make_node's, within it no call it makes.
+        const failed = steps.filter((step) => step.kind === "allocation-failed");
+        assert.deepEqual(
+            failed.map((step) => [step.count, step.frames.at(-1).name]),
+            fail <= count ? [[fail, "make_node"]] : [],
+            `fail=${fail}`,
+        );
     }
 });
 
@@ -213,6 +225,9 @@ function smallRun() {
             ...Object.fromEntries([15, 16, 17, 18, 19, 20].map((n) => [n, at(main, 45 + n)])),
             ...Object.fromEntries([21, 22, 23].map((n) => [n, at(main, 50 + n)])),
             24: at(printList, 202),
+            25: at(printList, 203),
+            26: at(printList, 204),
+            27: at(printList, 205),
         };
         for (const [n, site] of Object.entries(sites)) site.line = Number(n);
         const pointer = { line: 6, parameter: false, reference: false, constant: false };
@@ -236,7 +251,20 @@ function smallRun() {
                     },
                 ],
             },
-            { name: "print_list", file: 0, start: 13, end: 14, vars: [] },
+            {
+                name: "print_list",
+                file: 0,
+                start: 13,
+                end: 27,
+                // Listed out of their declarations' order: the print's link is the one
+                // declared last of those set that point at the node, walk.
+                vars: [
+                    { ...pointer, name: "walk", offset: 4, line: 22, scope: null },
+                    { ...pointer, name: "head", offset: 0, line: 21, scope: null, parameter: true },
+                    { ...pointer, name: "other", offset: 8, line: 23, scope: null },
+                    { ...pointer, name: "stale", offset: 12, line: 24, scope: null },
+                ],
+            },
         ];
         return { module, sites, functions, statics: [{ name: "head", address: 0x200 }] };
     } finally {
@@ -295,10 +323,13 @@ test("a store is read as it changes memory, whatever its width and type, by what
         ["line 21", "link", a, 1],
         ["line 22", "link", 1, "linkwalk".length + 1],
         ["line 23", "link", "linkwalk".length + 1, "LINKWALK_FAIL_ALLOCATION=000".length + 1],
-        // After main has returned, a call that code not of the project makes is the only one.
-        ["line 24", "field 2", 7, field(0) + field(7)],
+        // After main has returned, a call that code not of the project makes is the only one:
+        // its parameter bound in its step, its print's fields counted from its start.
+        ["line 25", "call"],
+        ["line 24", "field 1", 7, field(7)],
         ["line 24", "end"],
     ]);
+    assert.deepEqual(steps.at(-2).link, { name: "walk", fn: 2, shared: false });
     assert.deepEqual([ended, stderr], [{ status: 0 }, "a report\n"]);
     assert.deepEqual(
         steps.at(-2).frames.map(({ name }) => name),
@@ -323,5 +354,37 @@ test("a store is read as it changes memory, whatever its width and type, by what
     assert.deepEqual(
         print.frames.map(({ name, line }) => `${name} at line ${line}`),
         ["main at line 12", "print_list at line 14"],
+    );
+});
+
+test("a variable lives from its declaration, in its own file and block, to its block's end", () => {
+    // The small run again, with main's link declared on line 8 in a block of main's code from
+    // 10 to 40, and its first five stores at sites that the declaration's search must pass over:
+    // in another file, outside the block, on an earlier line; then on the declaration's line,
+    // and after it. main's code goes on at 50, outside the block, before the print's field.
+    const recording = smallRun();
+    const main = recording.functions[1];
+    main.vars = [{ ...main.vars[0], line: 8, scope: [[10, 40]] }];
+    Object.assign(recording.sites, {
+        6: { file: 1, line: 9, fn: 1, pc: 10 },
+        7: { file: 0, line: 9, fn: 1, pc: 5 },
+        8: { file: 0, line: 7, fn: 1, pc: 15 },
+        9: { file: 0, line: 8, fn: 1, pc: 25 },
+        10: { file: 0, line: 9, fn: 1, pc: 30 },
+    });
+    const { steps } = record(recording, {}, layer);
+    assert.deepEqual(
+        steps
+            .filter(({ kind, name }) => kind === "variable" && name === "link")
+            .map(({ site, declared, before, after }) => [site.line, declared, before, after]),
+        [
+            [8, true, null, 0x100],
+            [9, false, 0x100, 0x100],
+        ],
+    );
+    const ended = steps.filter((step) => step.ended);
+    assert.deepEqual(
+        ended.map((step) => [step.site.line, step.ended]),
+        [[14, [{ name: "link", fn: 1, shared: false }]]],
     );
 });

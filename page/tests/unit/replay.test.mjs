@@ -77,12 +77,33 @@ const store = (node, field, after, { statics, frames = [], made } = {}) => ({
 });
 const made = { value: null, next: null };
 
-test("before the first step nothing is made, reached or changed", () => {
+test("before the first step nothing is made, reached, shown or changed", () => {
     const steps = [store(a, "value", 1, { made, statics: [{ name: "head", value: a }] })];
     const state = replay(steps, 0);
     assert.deepEqual(
-        [state.nodes.size, state.reached.size, state.head, state.pointers.size],
-        [0, 0, undefined, 0],
+        [state.nodes.size, state.reached.size, state.head, state.pointers.size, state.statics],
+        [0, 0, undefined, 0, []],
     );
     assert.equal(changedField(undefined, a), "");
+});
+
+test("a run with no static link has no list, and what its variables reach is what lives", () => {
+    const frames = [{ name: "main", vars: [{ name: "link", value: a }] }];
+    const steps = [
+        store(a, "value", 1, { made, statics: [], frames }),
+        { kind: "line", number: 1, text: "1", statics: [] },
+    ];
+    const kept = replay(steps, 1);
+    assert.deepEqual(
+        [
+            kept.head,
+            [...kept.reached],
+            [...kept.live],
+            kept.pointers.get(a).map(({ name }) => name),
+        ],
+        [undefined, [], [a], ["link"]],
+    );
+    // A step that shows no calls leaves no variable to reach the node: it is lost.
+    const after = replay(steps, 2);
+    assert.deepEqual([[...after.live], [...after.everLive]], [[], [a]]);
 });

@@ -16,6 +16,7 @@ import {
     listFor,
     listing,
     runName,
+    statementAt,
     tableRows,
 } from "../../words.js";
 import { recordings, run, sources } from "./fixture.mjs";
@@ -286,7 +287,8 @@ test("the frames panel lists each call at its line, with its statement and its l
                     ["tail = 0x… (node 40)"],
                 ],
                 [
-                    "insert_after, node_list.cpp line 87: void insert_after(Node& at, Node& node) {",
+                    "insert_after, node_list.cpp line 87: " +
+                        "void insert_after(Node& at, Node& node) {",
                     [
                         "at, a reference: it refers to node 10 at 0x…",
                         "node, a reference: it refers to node 15 at 0x…",
@@ -323,6 +325,7 @@ const texts = {
         "    Node* link = make_node();",
         "    link->value = 256;",
         "}",
+        "void show(Node& r, Node* p, Node& q) {}",
     ].join("\n"),
     "list.hpp": [
         "// list.hpp: the node.",
@@ -462,6 +465,7 @@ test("the code panel shows a function's lines, or for a line in another file, th
         "8  }",
     ]);
     assert.equal(listing(recording, texts, null), null);
+    assert.equal(statementAt(recording, texts, undefined), undefined);
     for (const [site, code] of [
         [steps[4].site, "link->value = 256;"],
         [{ file: 1, line: 1 }, "// list.hpp: the node."],
@@ -483,4 +487,168 @@ test("a link reads unset, empty or its address; a run is named by every choice i
     ]) {
         assert.equal(runName(variant), name);
     }
+});
+
+// A second run made by hand, for the kinds of link that a call binds and a declaration makes:
+// show(Node& r, Node* p, Node& q) called with a node whose value is unset, no node, and memory
+// that holds none; then main's reference ref and its const keep made, and the print's field with
+// no variable of its own at the node, after blocks have ended.
+const b = 0x200;
+const calls = {
+    ...recording,
+    functions: [...recording.functions, { name: "show", file: 0, start: 9, end: 9, vars: [] }],
+};
+const link = (name, value, more = {}) => ({ ...kind, name, value, ...more });
+const mainFrame = (vars) => ({ fn: 1, name: "main", file: 0, line: 7, vars });
+const madeSteps = [
+    {
+        kind: "store",
+        node: a,
+        field: "next",
+        address: a + 4,
+        before: null,
+        after: 0,
+        made: { value: null, next: null },
+        site: { file: 1, line: 5, fn: 0, pc: 1 },
+        statics,
+        frames: [mainFrame([])],
+    },
+    {
+        kind: "call",
+        fn: 2,
+        name: "show",
+        params: [
+            link("r", a, { reference: true }),
+            link("p", 0),
+            link("q", b, { reference: true }),
+        ],
+        site: { file: 0, line: 9, fn: 2, pc: 2 },
+        statics,
+        frames: [
+            mainFrame([]),
+            {
+                fn: 2,
+                name: "show",
+                file: 0,
+                line: 9,
+                vars: [
+                    link("r", a, { reference: true }),
+                    link("p", 0),
+                    link("q", b, { reference: true }),
+                ],
+            },
+        ],
+    },
+    {
+        kind: "variable",
+        ...kind,
+        name: "ref",
+        fn: 1,
+        declared: true,
+        reference: true,
+        before: null,
+        after: a,
+        site: { file: 0, line: 7, fn: 1, pc: 3 },
+        statics,
+        frames: [mainFrame([link("ref", a, { reference: true })])],
+    },
+    {
+        kind: "store",
+        node: a,
+        field: "value",
+        address: a,
+        before: null,
+        after: 5,
+        site: { file: 0, line: 7, fn: 1, pc: 4 },
+        statics,
+        frames: [mainFrame([link("ref", a, { reference: true })])],
+    },
+    {
+        kind: "variable",
+        ...kind,
+        name: "keep",
+        fn: 1,
+        declared: true,
+        constant: true,
+        before: null,
+        after: a,
+        site: { file: 0, line: 7, fn: 1, pc: 5 },
+        statics,
+        frames: [
+            mainFrame([
+                link("ref", a, { reference: true }),
+                link("keep", a, { constant: true }),
+                link("none", 0, { constant: true }),
+                link("link", null),
+            ]),
+        ],
+    },
+    {
+        kind: "field",
+        node: a,
+        value: 5,
+        count: 1,
+        text: "          5",
+        link: null,
+        site: { file: 0, line: 7, fn: 1, pc: 6 },
+        statics,
+        frames: [mainFrame([])],
+        ended: [
+            { name: "keep", fn: 1, shared: false },
+            { name: "link", fn: 1, shared: false },
+        ],
+        begun: [{ name: "link", fn: 1, shared: false, line: 6 }],
+    },
+    {
+        kind: "line",
+        number: 1,
+        text: "          5",
+        site: { file: 0, line: 8, fn: 1, pc: 7 },
+        statics,
+        frames: [mainFrame([])],
+        ended: [{ name: "ref", fn: 1, shared: false }],
+    },
+];
+
+test("a call binds each link as what it is, a declaration makes one, and blocks end them", () => {
+    const spaced = "“\u00a0".concat("\u00a0".repeat(9), "5”");
+    assert.deepEqual(
+        madeSteps.map((_, index) => describe(calls, madeSteps, index + 1)),
+        [
+            "in make_node, list.hpp line 5: make_node makes a node at 0x100; its next, at 0x104: " +
+                "unset → empty",
+            "in show, list.cpp line 9: show is called: r refers to the new node at 0x100, p = " +
+                "empty, q refers to 0x200",
+            "in main, list.cpp line 7: ref is made: it refers to the new node at 0x100",
+            "in main, list.cpp line 7: the new node at 0x100: its value, at 0x100: unset → 5",
+            "in main, list.cpp line 7: keep is made, const: 0x100 (node 5), which it keeps until " +
+                "its block ends",
+            "in main, list.cpp line 7: the print is at 0x100: node 5. Its value is field 1 of " +
+                `the line being written: ${spaced}. Before this step, keep and link ended: the ` +
+                "code left their blocks; a new link began at its declaration, line 6, not set yet",
+            `in main, list.cpp line 8: standard output, line 1: ${spaced}. Before this step, ref ` +
+                "ended: the code left its block",
+        ],
+    );
+    // The frames panel: a reference by what it refers to, a pointer by its value and node.
+    const panel = (n) =>
+        framesOf(calls, texts, madeSteps[n - 1], replay(madeSteps, n)).calls.map(({ links }) =>
+            links.map(({ code, words }) => code + words),
+        );
+    assert.deepEqual(panel(2), [
+        [],
+        [
+            "r, a reference: it refers to node ? at 0x100",
+            "p = empty",
+            "q, a reference: it refers to 0x200",
+        ],
+    ]);
+    assert.deepEqual(panel(5), [
+        [
+            "ref, a reference: it refers to node 5 at 0x100",
+            "keep = 0x100 (node 5, const)",
+            "none = empty (const)",
+            "link: not set yet, its declaration runs",
+        ],
+    ]);
 });

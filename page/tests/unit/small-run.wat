@@ -28,6 +28,7 @@
   ;; A report's text, and the one buffer that writes it: its address and length.
   (data (i32.const 0x300) "a report\n")
   (data (i32.const 0x310) "\00\03\00\00\09\00\00\00")
+  (data (i32.const 0xe0c) "\00\01\00\00")
   (func (export "_start")
     ;; The C library's start: the arguments' and the environment's sizes, at 0x400 to 0x40c, and
     ;; a report on standard error before anything else.
@@ -105,7 +106,16 @@
       (call $store_i32 (i32.const 22) (i32.load (i32.const 0x404))))
     (i32.store (call $store_ptr (i32.const 23) (i32.const 4) (i32.const 0) (i32.const 0xf00))
       (call $store_i32 (i32.const 23) (i32.load (i32.const 0x40c))))
-    ;; main has returned, and code that is not the project's calls print_list, which reads A.
+    ;; main has returned, and code that is not the project's calls print_list, whose frame at
+    ;; 0xe00 holds its parameter head and its walk, both A, and other, empty; the word at 0xe0c,
+    ;; where stale is, holds A, but no store has set it. Then print_list reads A.
     (drop (call $enter (i32.const 2) (i32.const 0x1000)))
+    (drop (call $frame (i32.const 2) (i32.const 0xe00)))
+    (i32.store (call $store_ptr (i32.const 25) (i32.const 4) (i32.const 0) (i32.const 0xe00))
+      (call $store_i32 (i32.const 25) (i32.const 0x100)))
+    (i32.store (call $store_ptr (i32.const 26) (i32.const 4) (i32.const 0) (i32.const 0xe04))
+      (call $store_i32 (i32.const 26) (i32.const 0x100)))
+    (i32.store (call $store_ptr (i32.const 27) (i32.const 4) (i32.const 0) (i32.const 0xe08))
+      (call $store_i32 (i32.const 27) (i32.const 0)))
     (drop (call $load_i32 (i32.const 24)
       (i32.load (call $load_ptr (i32.const 24) (i32.const 4) (i32.const 0) (i32.const 0x100)))))))
