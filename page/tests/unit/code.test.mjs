@@ -69,7 +69,7 @@ test("a line's statement runs from the line that begins it to the line that ends
     }
 });
 
-test("a comment for the tools is folded with the note above it; its lines keep their numbers", () => {
+test("a comment for the tools is folded with the note above it, its lines numbered", () => {
     const text = source(
         "void f() {",
         "    // Why the buffer is left as it is:",

@@ -77,7 +77,7 @@ test("each native case the page can make ends as the native run does", () => {
     }
 });
 
-test("a full standard output takes the run's one write, of what a file would take, and fails it", () => {
+test("a full standard output takes the run's one write, as a file would, and fails it", () => {
     for (const { name, variant } of cases.filter(({ full }) => full)) {
         const { steps } = run(variant);
         const writes = steps.filter((step) => step.kind === "write-failed");
@@ -93,7 +93,9 @@ test("a full standard output takes the run's one write, of what a file would tak
         assert.match(
             describe(recordings.program, steps, at + 1),
             new RegExp(
-                `: standard output's buffer, ${Buffer.byteLength(file)} bytes, goes to the device in one write, which fails: no space left on the device$`,
+                `: standard output's buffer, ${Buffer.byteLength(file)} bytes, ` +
+                    "goes to the device " +
+                    "in one write, which fails: no space left on the device$",
             ),
         );
     }
@@ -108,7 +110,7 @@ test("a full standard output takes the run's one write, of what a file would tak
     assert.equal(before.filter((step) => step.kind === "field").length, 4 + 6);
 });
 
-test("a failing allocation is a step of its own, at make_node's new, before anything it brings", () => {
+test("a failing allocation is a step of its own, at make_node's new, before what it brings", () => {
     for (const { name, variant } of cases.filter(({ variant: { fail } }) => fail > 0)) {
         const { steps } = run(variant);
         const failed = steps.findIndex((step) => step.kind === "allocation-failed");
@@ -130,7 +132,10 @@ test("a failing allocation is a step of its own, at make_node's new, before anyt
         assert.match(
             describe(recordings.program, steps, failed + 1),
             new RegExp(
-                `^in make_node, node_list\\.cpp line \\d+: new asks for the memory of a node, allocation ${variant.fail}, and the allocation fails: the heap is exhausted, and no node is made`,
+                `^in make_node, node_list\\.cpp line \\d+: new asks for the memory of a node, ` +
+                    `allocation ${variant.fail}, and the allocation fails: ` +
+                    "the heap is exhausted, " +
+                    "and no node is made",
             ),
         );
     }

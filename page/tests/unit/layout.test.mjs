@@ -82,7 +82,9 @@ function partsOf(drawn, list) {
         }
         if (placed.pointer) {
             arrows.push({
-                what: `the arrow from ${placed.names.map(({ text }) => text)} into ${placed.value.text}`,
+                what:
+                    `the arrow from ${placed.names.map(({ text }) => text)} ` +
+                    `into ${placed.value.text}`,
                 points: at(pointsOf(placed.pointer.d)),
                 head: at(placed.pointer.head),
                 target: placed,
@@ -133,7 +135,7 @@ function faults(drawn, list) {
     return found;
 }
 
-test("the row stands in the list's order; a node apart stands below, left of the node it links to", () => {
+test("the row stands in order; a node apart stands below, left of the node it links to", () => {
     const list = { nodes: [node(1, 10, 2), node(2, 20, null), node(3, 15, 2)], row: [1, 2] };
     const drawn = byId(layout(list));
     assert.equal(drawn.get(2).x - drawn.get(1).x, PITCH);
@@ -259,7 +261,7 @@ test("a variable's name stands above its node, one pointing at nothing at the le
     assert.ok(drawn.loose[0].texts[0].x < placed.x);
 });
 
-test("a name too long for the room over its node is broken at its spaces; no texts ever meet", () => {
+test("a name too long for the room over its node breaks at its spaces; no texts ever meet", () => {
     const list = {
         nodes: [
             node(1, 10, 2, ["not linked yet"]),
@@ -350,7 +352,7 @@ test("at every step of every run, no arrow crosses a text and each ends on its n
     }
 });
 
-test("in a run, every step is drawn at one size, and a node keeps its place while its row does", () => {
+test("in a run, every step is drawn at one size; a node keeps its place while its row does", () => {
     for (const variant of variants) {
         const drawn = drawings(variant);
         const size = ({ drawn: { width, height } }) => `${width}x${height}`;

@@ -35,7 +35,7 @@ test("in the program's order the list grows as the run says, and nothing is ever
     assert.equal(end.everReached.size, 6);
 });
 
-test("in the other order, 10.next set first loses 20 and 30, cuts 40 off, and 15 goes back to itself", () => {
+test("the other order: 10.next set first loses 20 and 30, cuts 40 off, 15 points at itself", () => {
     const { steps } = run({ order: "wrong" });
     const n =
         steps.findIndex(

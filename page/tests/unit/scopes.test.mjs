@@ -41,7 +41,7 @@ test("tail is not there before line 136 declares it, and its declaration makes i
     );
 });
 
-test("main's node is a new variable on each pass, made at its declaration and ended with its block", () => {
+test("main's node is new on each pass, made at its declaration, ended with its block", () => {
     for (const variant of [{}, { fail: 4 }]) {
         const { steps } = run(variant);
         const recording = recordings.program;
@@ -67,7 +67,11 @@ test("main's node is a new variable on each pass, made at its declaration and en
             );
             assert.match(
                 said[making],
-                /\. Before this step, main's node ended: the code left its block; a new main's node began at its declaration, line 138, not set yet$/,
+                new RegExp(
+                    String.raw`\. Before this step, main's node ended: the code left its block; ` +
+                        String.raw`a new main's node began at its declaration, ` +
+                        String.raw`line 138, not set yet$`,
+                ),
             );
             const main = frameOf(steps[making], "main");
             assert.equal(main.vars.find(({ name }) => name === "node").value, null);
@@ -91,7 +95,7 @@ test("main's node is a new variable on each pass, made at its declaration and en
 const hex = (steps, value) =>
     `0x${steps.find((step) => step.made && step.after === value).node.toString(16)}`;
 
-test("insert_after's references are bound as the call starts, never unset and never set again", () => {
+test("insert_after's references are bound as the call starts, never unset, never set again", () => {
     const { steps } = run();
     const recording = recordings.program;
     const said = sentences(recording, steps);
@@ -199,7 +203,10 @@ test("what each variable is comes from the debug information, not from its name"
         {
             name: "main's node, recorded with a block that ends before line 139",
             recording: changed("main", "node", { scope: [[blockOfNode[0], lineStart(139)]] }),
-            says: /line 139: 10\.next, .*\. Before this step, main's node ended: the code left its block \|/,
+            says: new RegExp(
+                String.raw`line 139: 10\.next, .*\. Before this step, main's node ended: ` +
+                    String.raw`the code left its block \|`,
+            ),
         },
         {
             name: "tail, recorded as declared at line 140",

@@ -49,14 +49,21 @@ test("each step's sentence, and the caption of its drawing, say what the step di
             matches: storeOf("next", link, link),
             sentence:
                 /10\.next, at 0x[0-9a-f]+: 0x[0-9a-f]+ \(node 20\) → 0x[0-9a-f]+ \(node 15\)$/,
-            said: /From it: 10, 15, 20, 30, 40, then the end of the list\. .*Changed at this step: 10\.next\.$/,
+            said: new RegExp(
+                String.raw`From it: 10, 15, 20, 30, 40, then the end of the list\. ` +
+                    String.raw`.*Changed at this step: 10\.next\.$`,
+            ),
         },
         {
             name: "the other order: 10.next set first, 20 and 30 lost, 40 still tail's",
             variant: { order: "wrong" },
             matches: storeOf("next", link, link),
             sentence: /Lost, as no variable reaches them now: 20, 30$/,
-            said: /From it: 10, 15, then the end of the list\. Cut off from the list: 40\. Lost: 20, 30\. .*tail points at 40\./,
+            said: new RegExp(
+                String.raw`From it: 10, 15, then the end of the list\. ` +
+                    String.raw`Cut off from the list: 40\. ` +
+                    String.raw`Lost: 20, 30\. .*tail points at 40\.`,
+            ),
         },
         {
             name: "the other order: 15.next pointed at 15 itself",
@@ -69,15 +76,22 @@ test("each step's sentence, and the caption of its drawing, say what the step di
         {
             name: "the walk at its second node, named with its function",
             matches: (step) => step.kind === "field" && step.count === 2,
-            sentence:
-                /: print_list's node points at 0x[0-9a-f]+: node 20\. Its value is field 2 of the line being written: “\u00a0{9}10\u00a0{9}20”$/,
+            sentence: new RegExp(
+                String.raw`: print_list's node points at 0x[0-9a-f]+: node 20\. ` +
+                    String.raw`Its value is field 2 ` +
+                    String.raw`of the line being written: “\u00a0{9}10\u00a0{9}20”$`,
+            ),
             said: /print_list's node points at 20\./,
         },
         {
             name: "a line written",
             matches: (step) => step.kind === "line" && step.number === 3,
-            sentence:
-                /^in write_line, linkwalk\.cpp line \d+: standard output, line 3: “The list is printing out\.”\. Before this step, main's node ended: the code left its block$/,
+            sentence: new RegExp(
+                String.raw`^in write_line, linkwalk\.cpp line \d+: standard output, line 3: ` +
+                    String.raw`“The list is printing out\.”\. ` +
+                    String.raw`Before this step, main's node ended: ` +
+                    String.raw`the code left its block$`,
+            ),
             said: /tail points at 40\.$/,
         },
         {
@@ -161,7 +175,7 @@ test("the frames panel shows an empty link as empty and one not set yet as such"
     assert.equal(framesOf(recording, sources, undefined), null);
 });
 
-test("the code panel lists the whole function, its closing brace last, the line that runs marked", () => {
+test("the code panel lists the whole function, its closing brace last, its line marked", () => {
     const { steps, n, recording } = find({}, storeOf("next", link, link));
     const code = listing(recording, sources, steps[n - 1].site);
     assert.match(code.title, /^insert_after, node_list\.cpp lines \d+ to \d+:$/);
@@ -193,7 +207,7 @@ test("each ending is told as it happened", () => {
     );
 });
 
-test("a print's fields keep their 11 columns in the sentence, laid out as a page lays it out", () => {
+test("a print's fields keep their 11 columns in the sentence, as a page lays it out", () => {
     for (const variant of [{}, { full: true }]) {
         const { steps } = run(variant);
         const recording = recordings.program;
@@ -218,7 +232,7 @@ test("a print's fields keep their 11 columns in the sentence, laid out as a page
     }
 });
 
-test("the code panel marks every line of the statement that runs, and folds the notes for tools", () => {
+test("the code panel marks every line of the statement that runs, and folds tools' notes", () => {
     const recording = recordings.program;
     const { steps } = run();
     const marked = (step) =>
@@ -247,7 +261,7 @@ test("the code panel marks every line of the statement that runs, and folds the 
     assert.equal(written[0].text, "void write_line(const char (&text)[size]) {");
 });
 
-test("lost, in the sentence, the caption, the drawing and the table, is what no variable reaches", () => {
+test("lost, in the sentence, caption, drawing and table, is what no variable reaches", () => {
     for (const variant of [{}, { order: "wrong" }, { fail: 5 }]) {
         const { steps } = run(variant);
         const recording = recordings[variant.order ?? "program"];
