@@ -10,6 +10,8 @@ import { $ } from "./draw.js";
 import { addressOf, createState, readAddress, stepOf } from "./address.js";
 import { checkRecording } from "./recording.js";
 import { allocations, recordOrFail } from "./recorder.js";
+import { partsOf } from "./practice.js";
+import { startPractice } from "./practice-view.js";
 import { runChosen } from "./run-view.js";
 import { startSteps } from "./steps-view.js";
 
@@ -31,9 +33,13 @@ if (typeof WebAssembly !== "object") {
     runChosen({ layer, chosen: { order: "program", full: false, fail: 0 }, runOf });
     $("step-text").textContent = "The step-through needs WebAssembly, which this browser lacks.";
 } else {
-    const count = allocations(runOf({ order: "program", full: false, fail: 0 }));
+    const normal = runOf({ order: "program", full: false, fail: 0 });
+    const count = allocations(normal);
     $("allocations").textContent = String(count);
-    const { state: initial, problems } = readAddress(location, { allocations: count });
+    const { state: initial, problems } = readAddress(location, {
+        allocations: count,
+        parts: partsOf(normal.steps).map(({ name }) => name),
+    });
     $("address-problem").textContent = problems.join(" ");
     const state = createState({ ...initial, step: initial.step ?? 0 });
     const full = $("full");
@@ -55,6 +61,10 @@ if (typeof WebAssembly !== "object") {
         }
     });
     runChosen({ layer, chosen: state.get(), runOf });
-    startSteps({ recordings, sources: data("sources"), state, runOf });
+    const sources = data("sources");
+    startSteps({ recordings, sources, state, runOf });
+    // Practice gives back { onProgress(callback), resume({ step, moves }) }, through which a
+    // course's player hears of each move and gives a saved session back.
+    startPractice({ recordings, sources, state, runOf });
     history.replaceState(history.state, "", addressOf(location, state.get()));
 }

@@ -6,7 +6,8 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import { addressOf, createState, readAddress, variantOf } from "../../address.js";
 
-const limits = { allocations: 6 };
+const parts = ["build", "print-1", "insert-15", "insert-25", "print-2"];
+const limits = { allocations: 6, parts };
 const normal = { order: "program", full: false, fail: 0 };
 
 test("each address opens the run and the step it names", () => {
@@ -16,6 +17,13 @@ test("each address opens the run and the step it names", () => {
         ["?stdout=full", "#step=3", { ...normal, full: true, step: 3 }],
         ["?fail=6&order=wrong", "", { ...normal, order: "wrong", fail: 6, step: undefined }],
         ["?fail=1", "#step-19", { ...normal, fail: 1, step: undefined }],
+        ["?practice", "", { ...normal, practice: "all", step: undefined }],
+        ["?practice=insert-15", "#step=34", { ...normal, practice: "insert-15", step: 34 }],
+        [
+            "?order=wrong&practice=print-2&fail=6",
+            "",
+            { ...normal, order: "wrong", fail: 6, practice: "print-2", step: undefined },
+        ],
     ]) {
         assert.deepEqual(readAddress({ search, hash }, limits), { state, problems: [] }, search);
     }
@@ -38,6 +46,16 @@ test("a value the page does not know is named, and the normal run is shown for i
     }
 });
 
+test("a part the page does not know is named with the parts it has, and the whole run practised", () => {
+    const { state, problems } = readAddress({ search: "?practice=insert-16", hash: "" }, limits);
+    assert.equal(state.practice, "all");
+    assert.deepEqual(problems, [
+        "The address gives practice=insert-16, which this page does not know (practice takes " +
+            "nothing, or one of build, print-1, insert-15, insert-25, print-2): the whole run is " +
+            "practised.",
+    ]);
+});
+
 test("the range of ?fail follows the number of nodes the run makes", () => {
     assert.equal(readAddress({ search: "?fail=9", hash: "" }, { allocations: 9 }).state.fail, 9);
     assert.equal(readAddress({ search: "?fail=10", hash: "" }, { allocations: 9 }).state.fail, 0);
@@ -53,15 +71,28 @@ test("a state's address keeps the rest of the query and sets only what chooses t
             "/linkwalk.html?lang=en&fail=3&stdout=full#step=1",
         ],
         [{ ...normal, step: undefined }, "/linkwalk.html?lang=en"],
+        [{ ...normal, practice: "all", step: 3 }, "/linkwalk.html?lang=en&practice#step=3"],
+        [
+            { ...normal, practice: "insert-25", step: 40 },
+            "/linkwalk.html?lang=en&practice=insert-25#step=40",
+        ],
     ]) {
         assert.equal(addressOf(place, state), address);
     }
 });
 
 test("an address read back gives the state it was written from", () => {
-    const state = { order: "wrong", full: true, fail: 4, step: 12 };
-    const written = new URL(addressOf({ pathname: "/p", search: "" }, state), "file:///");
-    assert.deepEqual(readAddress(written, limits), { state, problems: [] });
+    for (const practice of [undefined, "all", "print-1"]) {
+        const state = {
+            order: "wrong",
+            full: true,
+            fail: 4,
+            step: 12,
+            ...(practice && { practice }),
+        };
+        const written = new URL(addressOf({ pathname: "/p", search: "" }, state), "file:///");
+        assert.deepEqual(readAddress(written, limits), { state, problems: [] });
+    }
 });
 
 test("a saved file's variant names every choice of the run", () => {
