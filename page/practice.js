@@ -161,13 +161,18 @@ const isRight = (steps, n, { link, target }) => {
 function withValue(step, { fn, name, depth }, value) {
     const set = (vars) => vars.map((one) => (one.name === name ? { ...one, value } : one));
     if (fn === null) return { ...step, statics: set(step.statics) };
-    const frames = step.frames.map((frame, index) =>
-        index === (depth ?? step.frames.findLastIndex((one) => one.fn === fn))
-            ? { ...frame, vars: set(frame.vars) }
-            : frame,
-    );
-    return { ...step, frames };
+    depth ??= step.frames.findLastIndex((one) => one.fn === fn);
+    return {
+        ...step,
+        frames: step.frames.map((frame, k) =>
+            k === depth ? { ...frame, vars: set(frame.vars) } : frame,
+        ),
+    };
 }
+
+const valueOf = (step, { fn, name, depth }) =>
+    (fn === null ? step.statics : step.frames[depth].vars).find((one) => one.name === name)
+        ?.value ?? null;
 
 // Step n as the learner sees it before moving: its line and its calls, the change hidden. A
 // stored variable shows its value before the store; at a field of the walk, the walk's own link
@@ -177,8 +182,7 @@ export function hiddenStep(recording, steps, n) {
     const step = steps[n - 1];
     if (step.kind === "variable") {
         const found = linkAt(steps, n, step.name);
-        const place = found && found.fn === step.fn ? found : { fn: step.fn, name: step.name };
-        return withValue(step, place, step.before);
+        return withValue(step, found?.fn === step.fn ? found : step, step.before);
     }
     if (step.kind !== "field") return step;
     const depth = step.frames.length - 1;
@@ -195,426 +199,316 @@ export function hiddenStep(recording, steps, n) {
     return hidden;
 }
 
-// The run's steps with step n made as the move makes it, not as recorded: what the move would
-// do, for the model to replay.
-function hypothetical({ recording, steps }, n, move, link) {
-    const step = steps[n - 1];
-    const state = replay(steps, n - 1);
-    const seen = hiddenStep(recording, steps, n);
-    const made =
-        link.node !== undefined
-            ? {
-                  ...seen,
-                  kind: "store",
-                  node: link.node,
-                  field: "next",
-                  address: link.node + 4,
-                  before: state.nodes.get(link.node).next,
-                  after: move.target,
-                  made: undefined,
-              }
-            : {
-                  ...withValue(step.kind === "variable" ? seen : step, link, move.target),
-                  kind: "variable",
-                  name: link.name,
-                  fn: link.fn,
-                  before: valueOf(seen, link),
-                  after: move.target,
-              };
-    return [...steps.slice(0, n - 1), made, ...steps.slice(n)];
-}
-
-function valueOf(step, { fn, name, depth }) {
-    if (fn === null) return step.statics.find((one) => one.name === name)?.value ?? null;
-    return step.frames[depth].vars.find((one) => one.name === name)?.value ?? null;
-}
-
-// The names a node has at a step: the calls' variables that point at it, in its innermost call.
-function rolesOf(step, base) {
-    const frame = step.frames?.at(-1);
-    return new Set(
-        (frame?.vars ?? []).filter(({ value }) => value === base && base).map(({ name }) => name),
-    );
-}
-const shareRole = (one, two) => [...one].some((name) => two.has(name));
-
 // The call of step n: the span of its innermost call, its function's name, and how many calls
 // of that function came before it.
 function callOf(steps, n) {
     const name = steps[n - 1].frames?.at(-1)?.name;
     const calls = name ? callsOf(steps, name) : [];
     const index = calls.findIndex(([first, last]) => n >= first && n <= last);
-    return { name, index, span: calls[index] };
+    return { name, index, span: calls[index] ?? [n, n] };
 }
 
+// The stores to nodes' links that a call makes, asked: { step, n }.
 const nodeStores = (steps, [first, last]) =>
     steps
         .slice(first - 1, last)
-        .map((step, index) => ({ step, n: first + index }))
-        .filter(({ step }) => step.kind === "store" && step.field === "next" && isAsked(step));
-
-// The other order's store that matches the move, if any: in the same call of the same function
-// in the other recording, the store at this store's place among the call's stores to nodes'
-// links, where it runs a statement that this run's call runs later; and the move changes the
-// same link (the same node, or one the call's variables name alike) to the same target.
-function otherOrder(context, n, move) {
-    const { steps, other, recording, sources } = context;
-    if (!other || typeof move.link !== "number") return null;
-    const here = callOf(steps, n);
-    if (!here.span) return null;
-    const stores = nodeStores(steps, here.span);
-    const place = stores.findIndex((store) => store.n === n);
-    const there = callsOf(other.steps, here.name)[here.index];
-    const match = there && nodeStores(other.steps, there)[place];
-    if (!match) return null;
-    const statement = lineOf(other.recording, sources, match.step.site);
-    const later = stores
-        .slice(place + 1)
-        .map((store) => lineOf(recording, sources, store.step.site));
-    if (!later.includes(statement)) return null;
-    const step = steps[n - 1];
-    const same = (mine, theirs) =>
-        mine === theirs || shareRole(rolesOf(step, mine), rolesOf(match.step, theirs));
-    if (!same(move.link, match.step.node) || !same(move.target, match.step.after)) return null;
-    return { ...match, span: there };
-}
+        .map((step, k) => ({ step, n: first + k }))
+        .filter(({ step }) => step.kind === "store" && isAsked(step));
 
 // The positions along the links from the head: node k is reached by following k links; a list
 // that goes round a cycle goes on round it, up to a bound.
-function along(state, bound = 12) {
+function along(state) {
     const nodes = [];
-    for (let at = state.head; at && state.nodes.has(at) && nodes.length < bound;) {
+    for (let at = state.head; state.nodes.has(at) && nodes.length < 12;) {
         nodes.push(at);
         at = state.nodes.get(at).next;
     }
     return nodes;
 }
 
-// The list as it was, if the learner's node would be found there where the right one is found
-// now: the latest list the head reached before the part began that differs from the list now,
-// with the node at the place along it that the right one has now.
-function asItWas(context, n, chosen, right) {
-    const { steps } = context;
-    const now = replay(steps, n - 1);
-    const places = along(now);
-    if (chosen === right || !places.includes(right)) return null;
-    const seen = new Set([places.join()]);
-    for (let k = n - 2; k >= 0; k -= 1) {
-        const list = along(replay(steps, k));
-        if (seen.has(list.join())) continue;
-        seen.add(list.join());
-        const at = list.indexOf(chosen);
-        if (at >= 0 && places[at] === right && places.indexOf(chosen) !== at) {
-            return { then: list, now: places, at };
-        }
-    }
-    return null;
-}
-
-// A list in words, as the head reaches it: its nodes, then the end or the node it goes back to.
-function listText(context, state) {
-    const say = wordsOf(context);
-    const reached = say.list([...state.reached]);
-    return state.cycle === null
-        ? reached
-        : `${reached}, then back to ${say.node(state.cycle)}, a cycle`;
-}
-
-const ofCount = (k) => (k === 1 ? "1 link" : `${k} links`);
+const links = (k) => (k === 1 ? "1 link" : `${k} links`);
 const joined = (names) =>
     names.length < 2 ? names.join("") : `${names.slice(0, -1).join(", ")} and ${names.at(-1)}`;
 
-// A practice context's words: the labels of its links and targets, and the nodes by name.
+// A practice context's words: the nodes by name, its links and targets as labelled, a list.
 function wordsOf(context) {
     const names = nodeNames(context.steps);
     const node = (base) => names.get(base) ?? `0x${base.toString(16)}`;
+    const list = (bases) => bases.map(node).join(", ");
     return {
         node,
+        list,
         link: (id) => (typeof id === "number" ? `${node(id)}.next` : id),
         target: (id) => (id ? `node ${node(id)}` : "empty"),
-        list: (bases) => bases.map(node).join(", "),
+        // A list as the head reaches it: its nodes, then the node it goes back to, if one.
+        reached: (state) =>
+            list([...state.reached]) +
+            (state.cycle === null ? "" : `, then back to ${node(state.cycle)}, a cycle`),
     };
-}
-
-// Where a link or a node exists in the run, for a choice that does not exist at step n: the
-// nearest steps before and after n where it does, and whose it is there.
-function whereItIs(context, n, id, isNode, it) {
-    const { recording, steps } = context;
-    const say = wordsOf(context);
-    if (isNode) {
-        const made = steps.findIndex((step) => step.made && step.node === id);
-        const by = recording.functions[steps[made]?.site?.fn]?.name ?? "the program";
-        return `${by} makes ${it ?? `node ${say.node(id)}`} at step ${made + 1}`;
-    }
-    const owner = (k) => {
-        const found = linkAt(steps, k, id);
-        return found.fn === null
-            ? `the static ${id}`
-            : `${recording.functions[found.fn].name}'s ${id}`;
-    };
-    let [earlier, later] = [0, 0];
-    for (let k = n - 1; k >= 1 && !earlier; k -= 1) if (linkAt(steps, k, id)) earlier = k;
-    for (let k = n + 1; k <= steps.length && !later; k += 1) if (linkAt(steps, k, id)) later = k;
-    const parts = [
-        earlier && `${owner(earlier)} ended after step ${earlier}`,
-        later && `${owner(later)} begins at step ${later}`,
-    ].filter(Boolean);
-    return parts.join(", and ");
-}
-
-// What the move would do, in words, from the model of the move made.
-function consequence(context, n, move, link, would) {
-    const say = wordsOf(context);
-    const before = replay(context.steps, n - 1);
-    const after = replay(would, n);
-    const named = say.link(move.link);
-    if (would[n - 1].before === move.target) {
-        return `${named} already points at ${say.target(move.target)}: that move changes nothing`;
-    }
-    const lost = lostBy(before, after);
-    if (lost.length > 0) {
-        return (
-            `${named} → ${say.target(move.target)} would lose ${joined(lost.map(say.node))}: ` +
-            "nothing would reach them"
-        );
-    }
-    return `${named} → ${say.target(move.target)} would point ${
-        link.node === undefined ? named : `node ${say.node(link.node)}`
-    } at ${move.target ? `node ${say.node(move.target)}` : "nothing"}`;
-}
-
-// A wrong move at a field of the walk: a node skipped, one read already, one off the walk's
-// way, or the walk ended early; each against the print's recorded walk.
-function walkMistake(context, n, move) {
-    const { steps } = context;
-    const say = wordsOf(context);
-    const step = steps[n - 1];
-    const call = callOf(steps, n).span ?? [n, n];
-    const walk = steps
-        .slice(call[0] - 1, call[1])
-        .filter((one) => one.kind === "field")
-        .map((one) => one.node);
-    const here = step.count - 1;
-    const state = replay(steps, n - 1);
-    const from = here > 0 ? walk[here - 1] : null;
-    const follow = from
-        ? `from ${say.node(from)}, it reads the node ${say.node(from)}.next points at`
-        : "it starts at the node the call is given";
-    if (move.target === 0) {
-        return {
-            kind: "walk-ends",
-            words: `The walk does not end yet: it ends at an empty link, and ${follow}.`,
-        };
-    }
-    const later = walk.indexOf(move.target, here + 1);
-    const earlier = here > 0 ? walk.lastIndexOf(move.target, here - 1) : -1;
-    const old = asItWas(context, n, move.target, step.node);
-    const was = old ? ` In the list as it was (${say.list(old.then)}), it came next.` : "";
-    if (earlier >= 0) {
-        return {
-            kind: "out-of-order",
-            words:
-                `Node ${say.node(move.target)} was read already, as field ${earlier + 1} of ` +
-                `this line. The walk goes on along the links: ${follow}.`,
-        };
-    }
-    if (later > here) {
-        return {
-            kind: "skipped",
-            words: `Node ${say.node(move.target)} comes later: that skips ${
-                later - here === 1 ? "a node" : `${later - here} nodes`
-            }. The walk follows one link at a time: ${follow}.${was}`,
-        };
-    }
-    const apart = isLost(state, move.target)
-        ? "it is lost: nothing reaches it any more"
-        : state.reached.has(move.target)
-          ? "the walk never reaches it from here"
-          : "it is not linked in yet";
-    return {
-        kind: "off-walk",
-        words: `Node ${say.node(move.target)} is not on the walk's way: ${apart}. ${follow
-            .charAt(0)
-            .toUpperCase()}${follow.slice(1)}.`,
-    };
-}
-
-// The cycle a move makes, with the rest of its part's stores to nodes' links made as recorded:
-// the step at which the links first go round where the recording's do not, and the nodes round.
-function cycleMade(context, n, move, would, part) {
-    const { steps } = context;
-    if (typeof move.link !== "number" || !move.target) return null;
-    const round = (list, k) => {
-        const state = replay(list, k);
-        const { cycle } = reach(state.nodes, move.link);
-        return cycle === null ? null : { state, cycle };
-    };
-    const last = Math.max(n, part.last);
-    for (let k = n; k <= last; k += 1) {
-        if (k > n && !(steps[k - 1].kind === "store")) continue;
-        const made = round(would, k);
-        if (made && !round(steps, k)) {
-            const ring = [made.cycle];
-            for (let at = made.state.nodes.get(made.cycle).next; at !== made.cycle;) {
-                ring.push(at);
-                at = made.state.nodes.get(at).next;
-            }
-            if (ring.includes(move.link)) return { at: k, ring };
-        }
-    }
-    return null;
-}
-
-// The other order's words: what its recording shows at the matching step, its nodes lost, and
-// what the call's next store of that order does, with a link to that step.
-function otherWords(context, n, match) {
-    const { other, sources } = context;
-    const say = wordsOf(context);
-    const [before, after] = [replay(other.steps, match.n - 1), replay(other.steps, match.n)];
-    const code = lineOf(other.recording, sources, match.step.site);
-    const sameList = along(before).join() === along(replay(context.steps, n - 1)).join();
-    let words =
-        `That is the other order: ${code} first. The recording of that order shows it at its ` +
-        `step ${match.n}: ${say.link(match.step.node)} → ${say.target(match.step.after)}`;
-    if (!sameList) {
-        words +=
-            ` (by then the list of that recording is ${listText(context, before)}, as its ` +
-            "earlier stores went that way too)";
-    }
-    const lost = lostBy(before, after);
-    words +=
-        lost.length > 0
-            ? `, and ${joined(lost.map(say.node))} are lost: nothing reaches them any more.`
-            : ".";
-    for (const { step, n: k } of nodeStores(other.steps, match.span).filter(
-        ({ n: k }) => k > match.n,
-    )) {
-        const then = replay(other.steps, k);
-        const line = lineOf(other.recording, sources, step.site);
-        words += ` Then ${line} makes ${say.link(step.node)} → ${say.target(step.after)}`;
-        words +=
-            step.after === step.node
-                ? `: ${say.node(step.node)} points at itself, a cycle.`
-                : then.cycle !== null && replay(other.steps, k - 1).cycle === null
-                  ? `: the links go round, a cycle.`
-                  : ".";
-    }
-    return words;
 }
 
 // Judges a move at step n, in a part (its span), against the recorded step. Gives { right,
 // kind, words }, and for a wrong move what it would do: would, { steps, n }, the run with the
 // move made, or the other order's run at its matching step; other, { order, step }, where that
-// is the other order's.
+// is the other order's. Each kind of mistake is found by comparing the move with a recording.
 export function judge(context, n, move, part = { first: n, last: n }) {
-    const { steps } = context;
+    const { recording, sources, steps, other } = context;
     const say = wordsOf(context);
     const step = steps[n - 1];
-    const walking = step.kind === "field";
-    const link = walking ? null : linkAt(steps, n, move.link);
-    if (!walking && link === null) {
-        const isNode = typeof move.link === "number";
-        const where = whereItIs(context, n, move.link, isNode);
-        return {
-            right: false,
-            kind: "absent",
-            words: isNode
-                ? `${say.link(move.link)} is not a link yet: ${where}.`
-                : `There is no ${move.link} at this step${where ? `: ${where}` : ""}.`,
-        };
-    }
-    if (move.target && !replay(steps, n - 1).nodes.has(move.target)) {
-        return {
-            right: false,
-            kind: "absent",
-            words: `Node ${say.node(move.target)} is not made yet at this step: ${whereItIs(
-                context,
-                n,
-                move.target,
-                true,
-                "it",
-            )}.`,
-        };
-    }
-    if (isRight(steps, n, move)) {
-        return { right: true, kind: "right", words: `Right: ${answerOf(context, n)}.` };
-    }
-    if (walking) return { right: false, ...walkMistake(context, n, move) };
+    const before = replay(steps, n - 1);
+    const { link: id, target } = move;
+    const named = say.link(id);
+    const aimed = say.target(target);
+    const result = (kind, words, more) => ({ right: kind === "right", kind, words, ...more });
+    const fnName = (fn) => recording.functions[fn]?.name;
+    const madeAt = (base) => steps.findIndex((one) => one.made && one.node === base) + 1;
+    const maker = (base) => fnName(steps[madeAt(base) - 1]?.site?.fn);
 
-    const would = hypothetical(context, n, move, link);
-    const wrong = { right: false, would: { steps: would, n } };
-    const match = otherOrder(context, n, move);
-    if (match) {
-        return {
-            ...wrong,
-            kind: "order",
-            words: otherWords(context, n, match),
-            would: { steps: context.other.steps, n: match.n },
-            other: { order: context.other.order, step: match.n },
-        };
+    // A choice that does not exist at this step: when it does, and whose it is.
+    const link = step.kind === "field" ? {} : linkAt(steps, n, id);
+    if (!link && typeof id === "number") {
+        return result(
+            "absent",
+            `${named} is not a link yet: ${maker(id)} makes node ${say.node(id)} at step ${madeAt(id)}.`,
+        );
     }
-    const right = rightMove(step);
-    const chosen = link.node !== undefined && move.link !== right.link ? move.link : move.target;
-    const aim = chosen === move.link ? right.link : right.target;
-    const old = typeof aim === "number" && aim ? asItWas(context, n, chosen, aim) : null;
-    const cycle = cycleMade(context, n, move, would, part);
+    if (!link) {
+        const owner = (k) => {
+            const found = linkAt(steps, k, id);
+            return found.fn === null ? `the static ${id}` : `${fnName(found.fn)}'s ${id}`;
+        };
+        let [earlier, later] = [0, 0];
+        for (let k = n - 1; k >= 1 && !earlier; k -= 1) if (linkAt(steps, k, id)) earlier = k;
+        for (let k = n + 1; k <= steps.length && !later; k += 1)
+            if (linkAt(steps, k, id)) later = k;
+        const where = [
+            earlier && `${owner(earlier)} ended after step ${earlier}`,
+            later && `${owner(later)} begins at step ${later}`,
+        ].filter(Boolean);
+        return result(
+            "absent",
+            `There is no ${id} at this step${where.length ? `: ${where.join(", and ")}` : ""}.`,
+        );
+    }
+    if (target && !before.nodes.has(target)) {
+        return result(
+            "absent",
+            `Node ${say.node(target)} is not made yet at this step: ${maker(target)} makes it at step ${madeAt(target)}.`,
+        );
+    }
+    if (isRight(steps, n, move)) return result("right", `Right: ${answerOf(context, n)}.`);
+
+    // The list as it was, if the chosen node would be found there where the right one is now:
+    // the latest list the head reached before this step that differs from the list now.
+    const now = along(before);
+    const asItWas = (chosen, right) => {
+        if (!chosen || !now.includes(right)) return null;
+        const seen = new Set([now.join()]);
+        for (let k = n - 2; k >= 0; k -= 1) {
+            const then = along(replay(steps, k));
+            if (seen.has(then.join())) continue;
+            seen.add(then.join());
+            const at = then.indexOf(chosen);
+            if (at >= 0 && now[at] === right && now.indexOf(chosen) !== at) return { then, at };
+        }
+        return null;
+    };
+
+    if (step.kind === "field") {
+        // The walk against the print's recorded walk: a node skipped, one read already, one off
+        // its way, or its end too soon.
+        const [first, last] = callOf(steps, n).span;
+        const walk = steps
+            .slice(first - 1, last)
+            .flatMap((one) => (one.kind === "field" ? [one.node] : []));
+        const here = step.count - 1;
+        const from = walk[here - 1];
+        const follow = from
+            ? `from ${say.node(from)}, it reads the node ${say.node(from)}.next points at`
+            : "it starts at the node the call is given";
+        const later = walk.indexOf(target, here + 1);
+        const earlier = here > 0 ? walk.lastIndexOf(target, here - 1) : -1;
+        const old = asItWas(target, step.node);
+        if (!target) {
+            return result(
+                "walk-ends",
+                `The walk does not end yet: it ends at an empty link, and ${follow}.`,
+            );
+        }
+        if (earlier >= 0) {
+            return result(
+                "out-of-order",
+                `Node ${say.node(target)} was read already, as field ${earlier + 1} of this line. The walk goes on along the links: ${follow}.`,
+            );
+        }
+        if (later > here) {
+            return result(
+                "skipped",
+                `Node ${say.node(target)} comes later: that skips ${later - here === 1 ? "a node" : `${later - here} nodes`}. The walk follows one link at a time: ${follow}.` +
+                    (old ? ` In the list as it was (${say.list(old.then)}), it came next.` : ""),
+            );
+        }
+        const apart = isLost(before, target)
+            ? "it is lost: nothing reaches it any more"
+            : before.reached.has(target)
+              ? "the walk never reaches it from here"
+              : "it is not linked in yet";
+        return result(
+            "off-walk",
+            `Node ${say.node(target)} is not on the walk's way: ${apart}. The walk goes on: ${follow}.`,
+        );
+    }
+
+    // The run with this step made as the move makes it, for the model to replay.
+    const seen = hiddenStep(recording, steps, n);
+    const made =
+        link.node !== undefined
+            ? {
+                  ...seen,
+                  kind: "store",
+                  node: id,
+                  field: "next",
+                  address: id + 4,
+                  before: before.nodes.get(id).next,
+                  after: target,
+                  made: undefined,
+              }
+            : {
+                  ...withValue(seen, link, target),
+                  kind: "variable",
+                  name: id,
+                  fn: link.fn,
+                  before: valueOf(seen, link),
+                  after: target,
+              };
+    const would = [...steps.slice(0, n - 1), made, ...steps.slice(n)];
+    const wrong = { would: { steps: would, n } };
+
+    // The other order: in the same call of the other recording, the store at this one's place
+    // among the call's stores runs a statement this call runs later, and the move changes the
+    // same link to the same target (the same node, or one that the call's variables name alike).
+    const call = callOf(steps, n);
+    const stores = nodeStores(steps, call.span);
+    const place = stores.findIndex((store) => store.n === n);
+    const span = other && callsOf(other.steps, call.name)[call.index];
+    const match = span && place >= 0 ? nodeStores(other.steps, span)[place] : null;
+    const roles = (one, base) =>
+        (one.frames.at(-1)?.vars ?? [])
+            .filter(({ value }) => base && value === base)
+            .map(({ name }) => name);
+    const same = (mine, theirs) =>
+        mine === theirs ||
+        roles(step, mine).some((name) => roles(match.step, theirs).includes(name));
+    const code = (run, one) => lineOf(run, sources, one.site);
+    if (
+        match &&
+        stores
+            .slice(place + 1)
+            .some((store) => code(recording, store.step) === code(other.recording, match.step)) &&
+        same(id, match.step.node) &&
+        same(target, match.step.after)
+    ) {
+        const [was, then] = [replay(other.steps, match.n - 1), replay(other.steps, match.n)];
+        const lost = lostBy(was, then);
+        let words =
+            `That is the other order: ${code(other.recording, match.step)} first. The recording of that order shows it at its step ${match.n}: ${say.link(match.step.node)} → ${say.target(match.step.after)}` +
+            (along(was).join() === now.join()
+                ? ""
+                : ` (by then the list of that recording is ${say.reached(was)}, as its earlier stores went that way too)`) +
+            (lost.length > 0
+                ? `, and ${joined(lost.map(say.node))} are lost: nothing reaches them any more.`
+                : ".");
+        for (const { step: next, n: k } of nodeStores(other.steps, span).slice(place + 1)) {
+            words +=
+                ` Then ${code(other.recording, next)} makes ${say.link(next.node)} → ${say.target(next.after)}` +
+                (next.after === next.node
+                    ? `: ${say.node(next.node)} points at itself, a cycle.`
+                    : replay(other.steps, k).cycle !== null &&
+                        replay(other.steps, k - 1).cycle === null
+                      ? ": the links go round, a cycle."
+                      : ".");
+        }
+        return result("order", words, {
+            would: { steps: other.steps, n: match.n },
+            other: { order: other.order, step: match.n },
+        });
+    }
+
+    // A cycle through the node whose link the move changes, with the rest of the part's stores
+    // made as recorded, where the recording's links do not go round there.
+    let cycle = null;
+    for (
+        let k = n;
+        k <= Math.max(n, part.last) && link.node !== undefined && target && !cycle;
+        k += 1
+    ) {
+        if (k > n && steps[k - 1].kind !== "store") continue;
+        const state = replay(would, k);
+        const ring = [reach(state.nodes, id).cycle];
+        if (ring[0] === null || reach(replay(steps, k).nodes, id).cycle !== null) continue;
+        while (state.nodes.get(ring.at(-1)).next !== ring[0])
+            ring.push(state.nodes.get(ring.at(-1)).next);
+        if (ring.includes(id)) cycle = { at: k, ring };
+    }
     const round =
         cycle &&
         `the links go round ${[...cycle.ring, cycle.ring[0]].map(say.node).join(" → ")} → … for ever: the print would never end`;
+
+    // The place counted in the list as it was: the node chosen where the right one differs.
+    const right = rightMove(step);
+    const chosen = link.node !== undefined && id !== right.link ? id : target;
+    const aim = chosen === id ? right.link : right.target;
+    const old = typeof aim === "number" ? asItWas(chosen, aim) : null;
     if (old) {
-        return {
-            ...wrong,
-            kind: "old-list",
-            words:
-                `Node ${say.node(chosen)} is ${ofCount(old.at)} on from the head in the list as ` +
-                `it was: ${say.list(old.then)}. The links are followed as they are now: ` +
-                `${listText(context, replay(steps, n - 1))}, and ${ofCount(old.at)} on from the ` +
-                `head is node ${say.node(old.now[old.at])}.${cycle ? ` That move would make a cycle too: ${round}.` : ""}`,
-        };
+        return result(
+            "old-list",
+            `Node ${say.node(chosen)} is ${links(old.at)} on from the head in the list as it was: ${say.list(old.then)}. The links are followed as they are now: ${say.reached(before)}, and ${links(old.at)} on from the head is node ${say.node(now[old.at])}.` +
+                (cycle ? ` That move would make a cycle too: ${round}.` : ""),
+            wrong,
+        );
     }
     if (cycle) {
-        const end = replay(steps, part.last);
-        const before = [...end.nodes].find(([, node]) => node.next === move.link)?.[0];
+        const behind = [...replay(steps, part.last).nodes].find(
+            ([, node]) => node.next === id,
+        )?.[0];
         const back =
-            move.target === move.link
-                ? `points ${say.node(move.link)} at itself`
-                : move.target === before
-                  ? `points ${say.node(move.link)} back at ${say.node(before)}, the node before it`
-                  : `points ${say.node(move.link)} at ${say.node(move.target)}`;
+            target === id
+                ? `points ${say.node(id)} at itself`
+                : `points ${say.node(id)} ${target === behind ? "back " : ""}at ${say.node(target)}${target === behind ? ", the node before it" : ""}`;
         const when =
             cycle.at === n ? "" : `, once step ${cycle.at} is made as the program makes it`;
-        return {
-            ...wrong,
-            kind: "cycle",
-            words:
-                `That makes a cycle: ${say.link(move.link)} → ${say.target(move.target)} ` +
-                `${back}${when}, and ${round}.`,
-        };
+        return result(
+            "cycle",
+            `That makes a cycle: ${named} → ${aimed} ${back}${when}, and ${round}.`,
+            wrong,
+        );
     }
-    const sameLink =
-        link.node !== undefined
-            ? link.node === right.link
-            : link.name === step.name && link.fn === step.fn;
-    const what = consequence(context, n, move, link, would);
-    if (sameLink) {
-        return {
-            ...wrong,
-            kind: "target",
-            words:
-                `${say.link(move.link)} is the link that changes, but not to ` +
-                `${say.target(move.target)}: ${what}. Read what the marked line stores.`,
-        };
+
+    // Otherwise, what the move would do, and which half of it is right.
+    const lost = lostBy(before, replay(would, n));
+    const what =
+        made.before === target
+            ? `${named} already points at ${aimed}: that move changes nothing`
+            : lost.length > 0
+              ? `${named} → ${aimed} would lose ${joined(lost.map(say.node))}: nothing would reach them`
+              : `${named} → ${aimed} would point ${link.node === undefined ? named : `node ${say.node(id)}`} at ${target ? `node ${say.node(target)}` : "nothing"}`;
+    if (
+        link.node === undefined ? link.name === step.name && link.fn === step.fn : id === right.link
+    ) {
+        return result(
+            "target",
+            `${named} is the link that changes, but not to ${aimed}: ${what}. Read what the marked line stores.`,
+            wrong,
+        );
     }
-    if (move.target === right.target) {
-        return {
-            ...wrong,
-            kind: "link",
-            words:
-                `The changed link does point at ${say.target(move.target)}, but it is not ` +
-                `${say.link(move.link)}: ${what}. Read which link the marked line stores to.`,
-        };
+    if (target === right.target) {
+        return result(
+            "link",
+            `The changed link does point at ${aimed}, but it is not ${named}: ${what}. Read which link the marked line stores to.`,
+            wrong,
+        );
     }
-    return { ...wrong, kind: "other", words: `Not this: ${what}. Read the marked line again.` };
+    return result("other", `Not this: ${what}. Read the marked line again.`, wrong);
 }
 
 // The right move in words: "15.next → node 20", or the node the walk reads.
