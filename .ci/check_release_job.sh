@@ -207,7 +207,7 @@ if ! { mkdir -p "$root/github/home/.npm" &&
     die "npm's cache could not be copied in"
 fi
 
-version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SVersion)
+version=$(project_version "$source_dir") || die "no VERSION in CMakeLists.txt's project()"
 step "the job's steps $((installed_by + 1)) to $count: GITHUB_REF_NAME=v$version, umask 0002," \
     "TZ 14 hours ahead, fr_CH.UTF-8, the clock 398 days ahead, no address randomisation, nocheck"
 # shellcheck disable=SC2016 # The root's shell expands it.

@@ -19,9 +19,9 @@ function(linkwalk_add_run list run list_source)
 endfunction()
 
 # linkwalk_add_failing_malloc(TARGET RUN MALLOC [OPTION...]): the program of RUN, but with the
-# malloc of the source MALLOC, which runs out of heap on request (the end-to-end tests' own),
-# compiled with OPTION... It needs a linker that can wrap a symbol: GNU ld and LLVM's lld can,
-# Apple's and Microsoft's cannot.
+# malloc of the source MALLOC, which runs out of heap on request (fault/failing_malloc.cpp, as
+# the end-to-end tests and the page's recorded builds pass it), compiled with OPTION... It needs
+# a linker that can wrap a symbol: GNU ld and LLVM's lld can, Apple's and Microsoft's cannot.
 function(linkwalk_add_failing_malloc target run malloc)
     add_executable(${target} ${malloc})
     target_compile_options(${target} PRIVATE ${ARGN})

@@ -9,10 +9,11 @@
 # The page's step-through replays recordings of a run, each a copy of a module that calls the
 # page at every load and store of the project's code and where a call sets its frame, made by
 # page/record.mjs with binaryen's wasm-opt: one of linkwalk as a debugger's build has it (-O0 -g,
-# with the test build's failing malloc), one of a variant whose insert_after makes its two stores
-# the other way round (page/insert_after_wrong_order.cpp). Neither is installed. A third, of
-# linkwalk.wasm itself, stays out of the page: build.mjs checks that the recorded build makes the
-# same node stores and writes the same lines.
+# with fault/'s malloc, which fails on request for ?fail=N), one of a variant whose insert_after
+# makes its two stores the other way round (page/insert_after_wrong_order.cpp). Neither is
+# installed. A third, of linkwalk.wasm itself, stays out of the page: build.mjs checks that the
+# recorded build makes the same node stores and writes the same lines. Nothing of tests/ goes into
+# the page, which is the same with the tests or without them (BUILD_TESTING).
 #
 # LINKWALK_PAGE, AUTO, ON or OFF, is declared with the other options (cmake/options.cmake).
 
@@ -77,8 +78,8 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/linkwalk.page.wasm
     VERBATIM)
 # The programs the step-through records, from the program's own target definitions: linkwalk
 # itself with -g, for its lines (linkwalk-lines.wasm, the same code); and, as a debugger's build
-# has them, with every variable in memory (-O0 -g) and the test build's failing malloc, the
-# program (linkwalk-recorded.wasm) and the variant whose insert_after stores the other way round
+# has them, with every variable in memory (-O0 -g) and fault/'s failing malloc, the program
+# (linkwalk-recorded.wasm) and the variant whose insert_after stores the other way round
 # (linkwalk-wrong-order.wasm). DWARF 4 gives a static variable's address in place.
 set(debug -g -gdwarf-4)
 linkwalk_add_run(linkwalk_lines_list linkwalk_lines_run ${PROJECT_SOURCE_DIR}/src/node_list.cpp
@@ -93,7 +94,7 @@ foreach(program IN ITEMS "recorded:src/node_list.cpp"
     string(MAKE_C_IDENTIFIER linkwalk_${name} target)
     linkwalk_add_run(${target}_list ${target}_run ${PROJECT_SOURCE_DIR}/${list} -O0 ${debug})
     linkwalk_add_failing_malloc(${target} ${target}_run
-        ${PROJECT_SOURCE_DIR}/tests/e2e/failing_malloc.cpp -O0 ${debug})
+        ${PROJECT_SOURCE_DIR}/fault/failing_malloc.cpp -O0 ${debug})
 endforeach()
 # Each recording: the module stripped, as the page holds it, made into its recording copy, with
 # the lines, functions and sources of the same build with -g. The released module's recording
@@ -120,7 +121,7 @@ foreach(recording IN ITEMS "released:linkwalk.page.wasm:linkwalk_lines"
         COMMAND ${LINKWALK_NODE} ${web}/record.mjs ${LINKWALK_WASM_OPT} ${LINKWALK_LLVM_OBJDUMP}
             ${LINKWALK_LLVM_SYMBOLIZER} ${LINKWALK_LLVM_DWARFDUMP} ${PROJECT_SOURCE_DIR}
             ${PROJECT_BINARY_DIR} ${module} $<TARGET_FILE:${lines}> ${json}
-        DEPENDS ${module} ${lines} ${web}/record.mjs
+        DEPENDS ${module} ${lines} ${web}/record.mjs ${web}/recording.js
         COMMENT "Recording copy ${name} of the page's step-through (wasm-opt --instrument-memory)"
         VERBATIM)
     list(APPEND recordings ${json})

@@ -70,7 +70,15 @@ const style = (
 ).code.trim();
 // A recording is JSON in a data block: "<" written as an escape, so that no tag can begin in it.
 const block = (value) => JSON.stringify(value).replaceAll("<", "\\u003c");
-const read = async (file) => JSON.parse(await readFile(file, "utf8"));
+// Each recording is checked to be in the format page/recording.js describes.
+const read = async (file) => {
+    const recording = JSON.parse(await readFile(file, "utf8"));
+    try {
+        return checkRecording(recording);
+    } catch (error) {
+        throw new Error(`${file}: ${error.message}`);
+    }
+};
 const runs = {
     released: await read(released),
     "in-order": await read(inOrder),
@@ -97,7 +105,7 @@ const layer = await import(
     )
 );
 const story = (recording) => {
-    const { steps, stdout } = record(checkRecording(recording), {}, layer);
+    const { steps, stdout } = record(recording, {}, layer);
     const made = [];
     const nodeOf = (address) => (address === 0 ? "empty" : `node ${made.indexOf(address) + 1}`);
     // make_node's two stores, which fill the node it has just made, are one entry: the

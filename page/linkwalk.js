@@ -17,8 +17,8 @@ import { startSteps } from "./steps-view.js";
 
 const data = (id) => JSON.parse($(id).textContent);
 const recordings = {
-    program: checkRecording(data("recording-in-order")),
-    wrong: checkRecording(data("recording-wrong-order")),
+    program: checkRecording(data("recording-in-order"), { sources: false }),
+    wrong: checkRecording(data("recording-wrong-order"), { sources: false }),
 };
 
 // Each run is recorded once: the run section and the step-through show the same one.

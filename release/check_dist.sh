@@ -17,9 +17,8 @@ set -u
 . "$(dirname "$0")/../tools/lib.sh"
 mode=$1 source=$(realpath "$2")
 checks=$source/build/dist-check
-# The version of the release, as debian/changelog's last entry says.
-version=$(dpkg-parsechangelog -l "$source/debian/changelog" -SVersion)
-[ -n "$version" ] || die "no version in debian/changelog"
+# The version of the release, as project() gives it.
+version=$(project_version "$source") || die "no VERSION in $source/CMakeLists.txt's project()"
 # clone NAME: a fresh clone of the source's HEAD in build/dist-check/NAME/linkwalk.
 clone() {
     rm -rf "${checks:?}/$1" && mkdir -p "$checks/$1" &&

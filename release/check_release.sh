@@ -9,7 +9,9 @@
 #     golden output under qemu-user;
 #   - the Windows zip's program does under Wine (check_windows_zip.sh), the module under
 #     Node's WASI;
-#   - the page holds that very module (its browser tests ran in the wasi workflow);
+#   - the page holds that very module (its browser tests ran in the wasi workflow), and the course
+#     package holds its manifest and that very page, and nothing else (its tests, the manifest
+#     against the SCORM 1.2 schemas among them, ran in the wasi workflow too);
 #   - sha256sum -c SHA256SUMS passes, and SHA256SUMS names every other asset but the signatures;
 #   - the bill of materials names every asset with the hash it has;
 #   - each signature verifies, and there are both or neither.
@@ -77,6 +79,18 @@ runs_zipped() {
 holds_module() {
     grep -qF "$(base64 -w 0 "$2")" "$1" || { why="the module as base64 is not in the page"; false; }
 }
+# holds_page PACKAGE PAGE: the course package holds imsmanifest.xml and PAGE as linkwalk.html, byte
+# for byte, and nothing else.
+holds_page() {
+    local unpacked=$scratch/course-package files
+    if ! { mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$1"); }; then
+        why="it cannot be unpacked"
+        return 1
+    fi
+    files=$(cd "$unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+    [ "$files" = "./imsmanifest.xml ./linkwalk.html " ] || { why="it holds $files"; return 1; }
+    cmp -s "$unpacked/linkwalk.html" "$2" || { why="its linkwalk.html is another page"; false; }
+}
 # sums_check FOLDER: sha256sum -c SHA256SUMS passes there; where not, why names what failed.
 sums_check() {
     (cd "$1" && sha256sum --quiet --strict -c SHA256SUMS) >"$scratch/sums" 2>&1 && return 0
@@ -131,6 +145,9 @@ check "linkwalk-$version.wasm: the golden output under Node's WASI" \
 
 check "linkwalk-$version.html holds linkwalk-$version.wasm, byte for byte" \
     holds_module "$dir/linkwalk-$version.html" "$dir/linkwalk-$version.wasm"
+what="imsmanifest.xml and linkwalk-$version.html, byte for byte"
+check "linkwalk-$version-scorm12.zip holds $what" \
+    holds_page "$dir/linkwalk-$version-scorm12.zip" "$dir/linkwalk-$version.html"
 
 check "sha256sum -c SHA256SUMS" sums_check "$dir"
 find "$dir" -maxdepth 1 -type f ! -name SHA256SUMS ! -name '*.asc' -printf '%P\n' |

@@ -9,7 +9,8 @@
 #      tarball's files alone, unpacked in build/dist-work;
 #   3. the Debian packages: amd64 built and tested, the other seven CPUs cross-built;
 #   4. the static Linux executables, one for each of those CPUs, checked for their hardening;
-#   5. the Windows zip, the WebAssembly module and the page that runs it, from their workflows;
+#   5. the Windows zip, the WebAssembly module, the page that runs it and the course package that
+#      holds the page, from their workflows;
 #   6. the bill of materials, SHA256SUMS and, with a key, the signatures;
 #   7. every asset checked as a user would use it (release/check_release.sh).
 # Only then do the assets move to build/dist: a failed run leaves none there.
@@ -76,6 +77,9 @@ need clang clang
 need wasm-ld-14 lld-14
 need wasm-objdump wabt
 need wasm-opt binaryen
+# The course package is zipped by Info-ZIP's zip, and its manifest checked with xmllint.
+need zip zip
+need xmllint libxml2-utils
 for arch in "${arches[@]:1}"; do
     need "${triple[$arch]}-g++" "g++-${triple[$arch]}"
 done
@@ -87,10 +91,11 @@ done
 [ ! -e "$src/.git" ] || need git git
 die_if_missing
 
-version=$(sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$src/CMakeLists.txt")
+# The version is project()'s; debian/changelog's last entry, which dpkg takes the packages' version
+# and the release's time from, must name the same.
+version=$(project_version "$src") || die "no VERSION in CMakeLists.txt's project()"
 changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -SVersion) ||
     die "dpkg-parsechangelog cannot read debian/changelog"
-[ -n "$version" ] || die "no VERSION in CMakeLists.txt's project()"
 [ "$version" = "$changelog_version" ] ||
     die "debian/changelog's last entry is $changelog_version, but project() says $version:" \
         "make them agree"
@@ -231,7 +236,7 @@ for arch in "${arches[@]}"; do
     fi
 done
 
-step "5. the Windows zip, the WebAssembly module and its page"
+step "5. the Windows zip, the WebAssembly module, its page and the course package"
 # The release always has the page: its build, not a missing npm, decides.
 logged wasi-page cmake --preset wasi -DLINKWALK_PAGE=ON
 # A zip keeps each file's time as a local (DOS) time: the release's are UTC's, wherever it is made.
@@ -248,6 +253,8 @@ cp "build/windows/linkwalk-$version-win64.zip" "$assets/" || die "no Windows zip
 logged install-wasi cmake --install build/wasi --strip --prefix "$work/stage/wasi"
 cp "$work/stage/wasi/bin/linkwalk.wasm" "$assets/linkwalk-$version.wasm" || die "no module"
 cp build/wasi/linkwalk.html "$assets/linkwalk-$version.html" || die "no page"
+cp build/wasi/linkwalk-scorm12.zip "$assets/linkwalk-$version-scorm12.zip" ||
+    die "no course package"
 # npm_version PACKAGE: the version of PACKAGE that page/package-lock.json pins.
 npm_version() {
     node -p "require('./page/package-lock.json').packages['node_modules/$1'].version" ||
@@ -260,18 +267,24 @@ shim=$(npm_version @bjorn3/browser_wasi_shim) ||
     tool "linkwalk-$version-win64.zip" compiler g++-mingw-w64-x86-64-posix
     tool "linkwalk-$version-win64.zip" c-library mingw-w64-x86-64-dev
     tool "linkwalk-$version-win64.zip" c++-library g++-mingw-w64-x86-64-posix
-    # The page holds the module, and its script bundled with the WASI layer.
-    for asset in "linkwalk-$version.wasm" "linkwalk-$version.html"; do
+    # The page holds the module, and its script bundled with the WASI layer; the course package
+    # holds the page, zipped.
+    for asset in "linkwalk-$version.wasm" "linkwalk-$version.html" \
+        "linkwalk-$version-scorm12.zip"; do
         tool "$asset" compiler clang-14
         tool "$asset" c-library wasi-libc
         tool "$asset" c++-library libc++-14-dev-wasm32
     done
     # Its step-through's recordings are copies of modules that binaryen's wasm-opt made.
-    tool "linkwalk-$version.html" recorder binaryen
-    printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" bundler esbuild "$esbuild"
-    printf '%s\t%s\t%s\t%s\n' "linkwalk-$version.html" wasi-layer @bjorn3/browser_wasi_shim "$shim"
+    for asset in "linkwalk-$version.html" "linkwalk-$version-scorm12.zip"; do
+        tool "$asset" recorder binaryen
+        printf '%s\t%s\t%s\t%s\n' "$asset" bundler esbuild "$esbuild"
+        printf '%s\t%s\t%s\t%s\n' "$asset" wasi-layer @bjorn3/browser_wasi_shim "$shim"
+    done
+    tool "linkwalk-$version-scorm12.zip" archiver zip
 } >>"$work/toolchains" || die "no file $work/toolchains"
-echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm, linkwalk-$version.html"
+echo "linkwalk-$version-win64.zip, linkwalk-$version.wasm, linkwalk-$version.html," \
+    "linkwalk-$version-scorm12.zip"
 
 step "6. the bill of materials, the checksums and the signatures"
 # CycloneDX's library, as release/package-lock.json pins it, from npm's cache where it is there

@@ -9,8 +9,8 @@
 //   EPOCH         the release's time, in seconds since 1970 (SOURCE_DATE_EPOCH)
 //   ASSET_DIR     the folder of the assets; every file in it but OUTPUT is one
 //   TOOLCHAINS    one line a tool: ASSET, then KIND (compiler, c-library, c++-library, recorder,
-//                 bundler or wasi-layer), NAME and VERSION, separated by tabs; VERSION must be
-//                 one Debian version (Debian Policy 5.6.12: [EPOCH:]UPSTREAM[-REVISION]), which
+//                 bundler, wasi-layer or archiver), NAME and VERSION, separated by tabs; VERSION
+//                 must be one Debian version (Debian Policy 5.6.12: [EPOCH:]UPSTREAM[-REVISION]), which
 //                 npm's versions are too, or the bill is not written
 // The same assets and toolchains give the same bytes: no clock is read, and the serial number is
 // made from the assets' hashes.
@@ -65,7 +65,7 @@ for (const line of readFileSync(toolchainsFile, "utf8").split("\n")) {
     }
     const ref = `${kind}:${name}@${toolVersion}`;
     if (!tools.has(ref)) {
-        const programs = ["compiler", "bundler", "recorder"];
+        const programs = ["compiler", "bundler", "recorder", "archiver"];
         const type = programs.includes(kind)
             ? Enums.ComponentType.Application
             : Enums.ComponentType.Library;

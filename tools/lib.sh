@@ -9,7 +9,9 @@
 # - bash, with `set -u` and nothing else: no script relies on `set -e` or `pipefail`. Each
 #   command whose failure matters says what follows it where it is written: `|| die ...` stops
 #   the script, `|| fail ...` notes a finding and goes on, so that one run reports every finding.
-#   A script stops through die, and ends with `exit "$status"`.
+#   A script stops through die, and ends with `exit "$status"`. The one exception is a script
+#   that sh runs, tests/syscalls/launch.sh, as script(1) may start it from dash: it is POSIX sh,
+#   with `set -u` too, and cannot source this library, which is bash's; it only sets up and execs.
 # - fail MESSAGE: prints "FAIL: MESSAGE" on standard error (with fail_context, when a script sets
 #   it, in brackets after FAIL) and sets status to 1.
 #   die MESSAGE: prints "FAIL: MESSAGE" and exits 1 at once.
@@ -116,6 +118,12 @@ source_files() {
         prune+=(-o -path "$build")
     done < <(cd "$top" && find . -name CMakeCache.txt -printf '%h\0')
     (cd "$top" && find . \( "${prune[@]}" \) -prune -o -type f -printf '%P\0') | sort -z
+}
+
+# project_version DIR: the version that project() gives in DIR's CMakeLists.txt, its one source;
+# fails where it gives none.
+project_version() {
+    sed -n '/^project(linkwalk/,/)/s/^ *VERSION \([0-9.]*\)$/\1/p' "$1/CMakeLists.txt" | grep .
 }
 
 # readme_section DIR: the README's "Build and run" section, the contract a new machine is held to.

@@ -26,6 +26,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { promisify } from "node:util";
+import { checkRecording } from "../recording.js";
 
 const [nodeModules, browserName, executable, page, golden, screenshot] = process.argv.slice(2);
 if (!golden || !["chrome", "firefox"].includes(browserName)) {
@@ -176,8 +177,11 @@ async function memoryAtEnd(addresses, problems) {
     process.removeAllListeners("warning");
     const { WASI } = await import("node:wasi");
     const html = await readFile(page, "utf8");
-    const recording = JSON.parse(
-        /<script type="application\/json" id="recording-in-order">([^<]*)</.exec(html)[1],
+    const recording = checkRecording(
+        JSON.parse(
+            /<script type="application\/json" id="recording-in-order">([^<]*)</.exec(html)[1],
+        ),
+        { sources: false },
     );
     // linkwalk closes its standard output, and with it this descriptor.
     const nothing = openSync("/dev/null", "w");

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 # Runs shellcheck over every shell script of the project, wherever it is (the autopkgtest tests and
 # CI's own included): any finding, even a note, fails. It reads .shellcheckrc at the top of the
-# source.
+# source. Then that every script that runs, not one that is sourced (which says its shell in a
+# `# shellcheck shell=` line), sets `set -u`, as the convention in tools/lib.sh says.
 # Usage: check_shellcheck.sh SOURCE-DIR
 set -u
 # shellcheck source=../../tools/lib.sh
@@ -21,4 +22,15 @@ for file in "${files[@]}"; do
     fi
 done
 [ "${#scripts[@]}" -gt 0 ] || die "no shell script found in $source_dir"
-shellcheck "${scripts[@]}" && echo "shellcheck: no finding in ${#scripts[@]} scripts"
+shellcheck "${scripts[@]}" && echo "shellcheck: no finding in ${#scripts[@]} scripts" || status=1
+without_u=()
+for script in "${scripts[@]}"; do
+    grep -q '^# shellcheck shell=' "$script" || grep -q '^set -u$' "$script" ||
+        without_u+=("$script")
+done
+if [ "${#without_u[@]}" -eq 0 ]; then
+    echo "every script that runs sets set -u"
+else
+    fail "these scripts run without set -u: ${without_u[*]}"
+fi
+exit "$status"

@@ -7,6 +7,7 @@
 # Usage: launch.sh DATA-LIMIT-KIB PROGRAM STDERR STDIN STDOUT (an empty DATA-LIMIT-KIB, STDIN or
 # STDOUT leaves that as it is)
 # shellcheck disable=SC3045 # Not POSIX, but dash and bash, the shells sh may be, have ulimit -d.
+set -u
 if [ -n "$1" ]; then ulimit -d "$1" || exit 99; fi
 if [ -n "$4" ]; then exec <"$4"; fi
 if [ -n "$5" ]; then exec >"$5"; fi

@@ -20,11 +20,15 @@ export const layer = await import(
     pathToFileURL(createRequire(join(modules, "/")).resolve("@bjorn3/browser_wasi_shim"))
 );
 
-const read = (name) =>
+// A recording the build made (released, in-order or wrong-order), read and checked.
+export const readRecording = (name) =>
     checkRecording(JSON.parse(readFileSync(join(build, `recording-${name}.json`), "utf8")));
 
 // The recordings by order, as the page names them.
-export const recordings = { program: read("in-order"), wrong: read("wrong-order") };
+export const recordings = {
+    program: readRecording("in-order"),
+    wrong: readRecording("wrong-order"),
+};
 
 // The source files' texts by name, as the page's sources block holds them.
 export const sources = Object.fromEntries(

@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
-// Linked into a test build of linkwalk with -Wl,--wrap=malloc, so that every malloc the program's
-// own code asks for comes here: from the N-th on, where N is the number in
-// LINKWALK_FAIL_ALLOCATION, the heap is exhausted. The C library's own allocations, such as the
-// buffer of standard output, are not counted.
+// Fault injection, no part of the program: linked with -Wl,--wrap=malloc into the builds of
+// linkwalk whose heap runs out on request (the end-to-end tests' and the page's recorded ones), so
+// that every malloc the program's own code asks for comes here: from the N-th on, where N is the
+// number in LINKWALK_FAIL_ALLOCATION, the heap is exhausted. The C library's own allocations, such
+// as the buffer of standard output, are not counted.
 //
 // Counting starts with the program's own start, its static initialisation. Code linked in before
 // it may call malloc earlier: MinGW's start-up code copies the arguments with it before main. The
