@@ -12,6 +12,7 @@ import { checkRecording } from "./recording.js";
 import { allocations, recordOrFail } from "./recorder.js";
 import { partsOf } from "./practice.js";
 import { startPractice } from "./practice-view.js";
+import { connectLms } from "./lms.js";
 import { runChosen } from "./run-view.js";
 import { startSteps } from "./steps-view.js";
 
@@ -63,8 +64,16 @@ if (typeof WebAssembly !== "object") {
     runChosen({ layer, chosen: state.get(), runOf });
     const sources = data("sources");
     startSteps({ recordings, sources, state, runOf });
-    // Practice gives back { onProgress(callback), resume({ step, moves }) }, through which a
-    // course's player hears of each move and gives a saved session back.
-    startPractice({ recordings, sources, state, runOf });
+    const practice = startPractice({ recordings, sources, state, runOf });
+    // In a course, the LMS that launched the page (SCORM 1.2) hears of each move of the part
+    // practised and gives back the place the learner left; outside one, nothing is called.
+    const lms = connectLms(window, state.get().practice ?? null, {
+        resume: practice.resume,
+        show: (words) => {
+            $("lms-message").textContent = words;
+        },
+        steps: runOf(state.get()).steps.length + 1,
+    });
+    if (lms) practice.onProgress(lms.report);
     history.replaceState(history.state, "", addressOf(location, state.get()));
 }

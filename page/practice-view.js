@@ -57,6 +57,8 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
     let key = "";
     let parts = [];
     let judged = null;
+    // The step the learner's last move made, marked in the drawing until the next move.
+    let made = 0;
     let chosenLink;
 
     const link = $("practice-link");
@@ -103,6 +105,7 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
         if (saved || !sessions.has(key)) sessions.set(key, practise(context, part, saved));
         session = sessions.get(key);
         judged = null;
+        made = 0;
     }
 
     // The choices, each a select's options, the one chosen kept where it is still offered.
@@ -187,7 +190,7 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
                   `of ${steps.length}.`;
         const played = session.played();
         const log = $("practice-played");
-        log.hidden = played.length === 0 || phase === "made";
+        log.hidden = played.length === 0;
         const list = element("ol");
         for (const k of played) {
             list.append(element("li", `Step ${k}: ${describe(recording, steps, k)}.`));
@@ -204,7 +207,7 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
         $("practice-frames").replaceChildren(...framesView(framesOf(recording, sources, shown)));
         const figure = $("practice-figure");
         const before = figure.querySelector("svg");
-        figure.replaceChildren(...figureOf(steps, n, !asking));
+        figure.replaceChildren(...figureOf(steps, n, !asking, undefined, made));
         follow(before, figure.querySelector("svg"));
         chosenLink = undefined;
 
@@ -219,8 +222,7 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
             control.disabled = !asking;
         }
         $("practice-pointer").hidden = !asking;
-        $("practice-next").hidden = phase !== "made";
-        $("practice-back").disabled = session.asked.indexOf(n) === 0 && phase === "ask";
+        $("practice-back").disabled = session.asked.indexOf(n) === 0;
         $("practice-score").textContent = scoreText();
 
         const would = $("practice-would");
@@ -254,19 +256,25 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
         $("practice-feedback").textContent = words;
     };
 
-    function check(move) {
-        judged = session.move(move);
-        if (!judged) return;
-        const n = session.step();
-        say(
-            judged.right
-                ? `${judged.words} ${sentence(describe(context.recording, context.steps, n))}`
-                : `Not right. ${judged.words} Try again, or ask to be shown.`,
-        );
+    // A step made, by a right move or shown: its sentence, then the next question, the focus
+    // on its first choice (or, at the part's end, on what says so).
+    function advance(result) {
+        made = result.step;
+        judged = null;
+        say(`${result.words} ${sentence(describe(context.recording, context.steps, made))}`);
         report();
-        if (judged.right) judged = null;
+        sync();
+        const first = [link, target].find((control) => !control.closest("[hidden]"));
+        (session.phase() === "end" ? $("practice-question") : first).focus();
+    }
+    function check(move) {
+        const result = session.move(move);
+        if (result?.right) return advance(result);
+        if (!result) return;
+        judged = result;
+        say(`Not right. ${judged.words} Try again, or ask to be shown.`);
+        report();
         render();
-        if (session.phase() === "made") $("practice-next").focus();
     }
     $("practice-move").addEventListener("submit", (event) => {
         event.preventDefault();
@@ -280,37 +288,23 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
     });
     $("practice-show").addEventListener("click", () => {
         const shown = session.show();
-        if (!shown) return;
-        judged = null;
-        say(
-            `${shown.words} ${sentence(describe(context.recording, context.steps, session.step()))}`,
-        );
-        report();
-        render();
-        $("practice-next").focus();
+        if (shown) advance(shown);
     });
-    $("practice-next").addEventListener("click", () => {
-        session.next();
+    // Back to the step asked before, or the part afresh: nothing marked, nothing judged.
+    const again = (words) => {
+        made = 0;
         judged = null;
-        say("");
+        say(words);
         report();
         sync();
-        const first = [link, target].find((control) => !control.closest("[hidden]"));
-        (session.phase() === "end" ? $("practice-question") : first).focus();
-    });
+    };
     $("practice-back").addEventListener("click", () => {
         session.back();
-        judged = null;
-        say("");
-        report();
-        sync();
+        again("Back one move: the score keeps your first try at each step.");
     });
     $("practice-restart").addEventListener("click", () => {
         session.restart();
-        judged = null;
-        say("The part starts again: no move made yet.");
-        report();
-        sync();
+        again("The part starts again: no move made yet.");
     });
     $("practice-watch").addEventListener("click", () => {
         state.set({ practice: undefined });
@@ -394,6 +388,7 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
         } else if (changed.includes("step") && now.step !== session.step()) {
             session.goTo(now.step ?? 0);
             judged = null;
+            made = 0;
             report();
         }
         sync();
@@ -409,12 +404,14 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
         onProgress(callback) {
             progress = callback;
         },
+        // Takes a saved place back: false where no part is practised.
         resume(saved) {
             const now = state.get();
-            if (!now.practice) return;
+            if (!now.practice) return false;
             open(now, saved);
             report();
             sync();
+            return true;
         },
     };
 }

@@ -11,6 +11,7 @@
 // other order of insert_after's stores with the same options, where there is one. A move is
 // { link, target }: link, a link variable's name or a node's address (its next); target, a
 // node's address or 0 for empty. A field of the walk asks only for its target.
+import { PARTS, WHOLE_RUN } from "./course.js";
 import { isLost, lostBy, reach, replay } from "./model.js";
 import { lineOf } from "./words.js";
 
@@ -27,17 +28,15 @@ export function callsOf(steps, name) {
     return calls;
 }
 
-const ordinals = ["first", "second", "third", "fourth", "fifth", "sixth"];
-
 // The parts of a run, in order, as the address names them: building the list, from the start to
 // the first print; each call of print_list ("print-1", "print-2"); each insertion with the call
 // of make_node that makes its node ("insert-15", named by the node's value). Each is { name,
-// title, first, last }, its first and last steps; a run that stops early has fewer parts.
+// title, first, last }, its first and last steps, and the title the course package lists it
+// under; a run that stops early has fewer parts.
 export function partsOf(steps) {
     const end = replay(steps, steps.length);
     const parts = callsOf(steps, "print_list").map(([first, last], index) => ({
         name: `print-${index + 1}`,
-        title: `The ${ordinals[index] ?? `${index + 1}th`} print`,
         first,
         last,
     }));
@@ -47,11 +46,9 @@ export function partsOf(steps) {
         // Its node is the one made by the last call of make_node since the part before.
         const make = makes.filter(([, made]) => made < first && made > after).at(-1);
         const made = make && steps.slice(make[0] - 1, make[1]).find((step) => step.made);
-        const value = made && end.nodes.get(made.node).value;
-        const name = `insert-${value ?? parts.length + 1}`;
+        const name = `insert-${made ? end.nodes.get(made.node).value : parts.length + 1}`;
         parts.push({
             name: parts.some((part) => part.name === name) ? `${name}-${first}` : name,
-            title: `The insertion of ${value ?? "a node"}`,
             first: make ? make[0] : first,
             last,
         });
@@ -59,18 +56,15 @@ export function partsOf(steps) {
     }
     parts.sort((one, two) => one.first - two.first);
     const start = parts.length > 0 ? parts[0].first - 1 : steps.length;
-    if (start > 0)
-        parts.unshift({ name: "build", title: "Building the list", first: 1, last: start });
+    if (start > 0) parts.unshift({ name: "build", first: 1, last: start });
+    for (const part of parts) {
+        part.title = PARTS.find(({ name }) => name === part.name)?.title ?? part.name;
+    }
     return parts;
 }
 
 // The whole run as a part of its own, as ?practice names it.
-export const wholeRun = (steps) => ({
-    name: "all",
-    title: "The whole run",
-    first: 1,
-    last: steps.length,
-});
+export const wholeRun = (steps) => ({ ...WHOLE_RUN, first: 1, last: steps.length });
 
 // Whether the learner makes this step: a store to a link that changes it (a node's next, or a
 // link variable; a new node's fields, made with it by make_node, play), or a field the print
@@ -576,8 +570,8 @@ export function scoreOf(context, asked, moves) {
 
 // A practice session of one part: where the learner is, what they have done, and each move
 // judged. resume, { step, moves }, goes on from a saved session: the moves kept that fit this
-// part and run, at the step given. Phases: "ask" (waiting for a move at step()), "made" (the
-// step made, right or shown), "end" (the part's last asked step done).
+// part and run, at the step given. Phases: "ask" (waiting for a move at step()) and "end" (the
+// part's last asked step made). A right move, or one shown, makes the step and goes on.
 export function practise(context, part, resume = {}) {
     const asked = askedIn(context.steps, part);
     const choices = choicesOf(context.steps);
@@ -595,7 +589,7 @@ export function practise(context, part, resume = {}) {
         asked,
         choices,
         phase: () => phase,
-        // The step asked, made, or at the end the part's last.
+        // The step asked, or at the end the part's last.
         step: () => (phase === "end" ? part.last : asked[at]),
         // The steps that play by themselves before the step shown now.
         played() {
@@ -608,25 +602,23 @@ export function practise(context, part, resume = {}) {
             const n = asked[at];
             const judged = judge(context, n, move, part);
             moves.push([n, context.steps[n - 1].kind === "field" ? null : move.link, move.target]);
-            if (judged.right) phase = "made";
-            return judged;
+            if (judged.right) goTo(n + 1);
+            return { ...judged, step: n };
         },
         show() {
             if (phase !== "ask") return null;
-            moves.push([asked[at]]);
-            phase = "made";
+            const n = asked[at];
+            moves.push([n]);
+            goTo(n + 1);
             return {
                 right: false,
                 kind: "shown",
-                words: `Shown: ${answerOf(context, asked[at])}.`,
+                words: `Shown: ${answerOf(context, n)}.`,
+                step: n,
             };
-        },
-        next() {
-            if (phase === "made") goTo(asked[at] + 1);
         },
         back() {
             if (at > 0) goTo(asked[at - 1]);
-            else phase = "ask";
         },
         restart() {
             moves = [];

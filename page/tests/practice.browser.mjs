@@ -139,8 +139,7 @@ async function choose(tab, id, label) {
     for (let k = 0; k < index; k += 1) await tab.keyboard.press("ArrowDown");
 }
 
-// A move with the keyboard: the link (none for the walk), the target, Enter on Check; after a
-// right move, Enter on Go on, where the focus is.
+// A move with the keyboard: the link (none for the walk), the target, Enter on Check.
 async function move(tab, link, target) {
     if (link) await choose(tab, "practice-link", link);
     await choose(tab, "practice-target", target);
@@ -149,16 +148,16 @@ async function move(tab, link, target) {
     await tab.keyboard.press("Enter");
     return seen(tab);
 }
-async function goOn(tab) {
-    assert.equal((await seen(tab)).focused, "practice-next", "a step made leaves Go on focused");
-    await tab.keyboard.press("Enter");
-    return seen(tab);
-}
+// Right moves: each made, and the next question asked with the focus on its first choice, or at
+// the part's end on the words that say so.
 const playRight = async (tab, moves) => {
     for (const [link, target] of moves) {
         const now = await move(tab, link, target);
         assert.match(now.feedback, /^Right: /, `${link} → ${target}: ${now.feedback}`);
-        await goOn(tab);
+        assert.ok(
+            ["practice-link", "practice-target", "practice-question"].includes(now.focused),
+            `the focus after a right move: ${now.focused}`,
+        );
     }
 };
 
@@ -319,7 +318,7 @@ test("show me counts as missed; back, restart and watching at the same step", as
     const shown = await seen(tab);
     assert.match(shown.feedback, /^Shown: node → node 15\. /);
     assert.equal(shown.score, "Right at the first try: 1 of 2 moves asked; 1 shown, so missed.");
-    await goOn(tab);
+    assert.match(shown.where, /^Move 3 of 4: /);
     await tab.click("#practice-back");
     assert.match((await seen(tab)).where, /^Move 2 of 4: /);
     await tab.click("#practice-watch");

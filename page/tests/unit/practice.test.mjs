@@ -340,15 +340,15 @@ test("a session scores right at the first try, counts being shown as missed, and
     const [first, second, third, fourth] = session.asked;
     assert.equal(session.step(), first);
     assert.equal(session.played()[0], part.first, "the new node's making plays first");
-    // Right at once; wrong then right; shown; wrong then shown.
+    // Right at once; wrong then right; shown; wrong then shown. A right move, or one shown, goes
+    // on to the next step asked; a wrong one stays.
     assert.equal(session.move(rightMove(context.steps[first - 1])).right, true);
-    session.next();
+    assert.equal(session.step(), second);
+    assert.deepEqual(session.played(), [], "the two links passed in are asked one after the other");
     assert.equal(session.move(moveOf(context, "node", "node 10")).right, false);
-    assert.equal(session.phase(), "ask", "a wrong move is not made");
+    assert.equal(session.step(), second, "a wrong move is not made");
     assert.equal(session.move(rightMove(context.steps[second - 1])).right, true);
-    session.next();
     assert.equal(session.show().kind, "shown");
-    session.next();
     assert.equal(session.step(), fourth);
     assert.equal(session.move(moveOf(context, "10.next", "node 10")).kind, "cycle");
     const saved = JSON.parse(JSON.stringify(session.progress()));
@@ -357,7 +357,7 @@ test("a session scores right at the first try, counts being shown as missed, and
         { part: "insert-15", asked: 4, right: 1, step: fourth, moves: 5, done: false },
     );
     session.show();
-    session.next();
+    assert.equal(session.phase(), "end");
     assert.deepEqual(session.score(), {
         asked: 4,
         right: 1,
