@@ -426,8 +426,7 @@ export function worksheet(section, context, part, run) {
     for (const n of asked) {
         const item = element("li");
         item.append(
-            element("h3", `Step ${n}`),
-            element("p", questionOf(context, n)),
+            element("h3", questionOf(context, n)),
             ...figureOf(steps, n, false),
             element("div", "Draw the change here.", { className: "room" }),
         );

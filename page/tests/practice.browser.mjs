@@ -119,6 +119,7 @@ const seen = (tab) =>
             search: location.search,
             focused: document.activeElement?.id,
             would: !document.getElementById("practice-would").hidden,
+            asking: document.getElementById("practice-move").getClientRects().length > 0,
             other: other?.href,
             summary: document.getElementById("practice-summary").hidden
                 ? ""
@@ -291,7 +292,9 @@ for (const one of cases) {
         await playRight(tab, one.after);
         const now = await seen(tab);
         if (one.score) {
-            // The part's end: the score, and the move not right at first, linked to watching.
+            // The part's end: no more moves, the score, and the move not right at first, linked
+            // to watching.
+            assert.equal(now.asking, false);
             assert.equal(now.score, one.score);
             assert.match(now.summary, /Right after another try:Step \d+: /);
             await tab.focus("#practice-summary a");
@@ -407,7 +410,7 @@ test("the worksheet prints each asked step with room to draw, the answer key on 
     const { stdout } = await promisify(execFile)("pdftotext", ["-layout", pdf, "-"]);
     await rm(folder, { recursive: true, force: true });
     const pages = stdout.split("\f").filter((sheet) => sheet.trim() !== "");
-    const asked = [...stdout.matchAll(/^\s*Step (\d+)\s*$/gm)].map((found) => found[1]);
+    const asked = [...stdout.matchAll(/^\s*Step (\d+), /gm)].map((found) => found[1]);
     const answers = [...stdout.matchAll(/^\s*Step (\d+): (.+?)\s*$/gm)].map((found) => found[1]);
     assert.equal(asked.length, 4, stdout);
     assert.deepEqual(answers, asked, "an answer for each step asked, in order");
