@@ -39,8 +39,9 @@ function linkElement(link, changed) {
     return end;
 }
 
-export function draw(list) {
-    const { width, height, loose, nodes } = layout(list);
+// The drawing of a list, in the frame of its run if one is given (layout.js's frameOf).
+export function draw(list, frame) {
+    const { width, height, loose, nodes } = layout(list, frame);
     const picture = svg("svg", {
         viewBox: `0 0 ${width} ${height}`,
         width,

@@ -10,19 +10,34 @@
 // Nodes are found as the program makes them: a store made by make_node, but into its frame,
 // starts a node at the address it writes to, its fields unset until they are stored. From then
 // on every store into that node's 8 bytes (value at 0, next at 4, as node_list.hpp lays a Node
-// out on wasm32) is a step, whatever code made it. A call's variables are read from its frame,
-// at the places the debug information gives, from the moment the call sets its frame base; each
-// is unset until stored.
+// out on wasm32) is a step, whatever code made it.
 //
-// A step is { kind, site, statics, frames, ... }: site, the access's { file, line, fn, pc }, or
-// null before main; statics, [{ name, value }]; frames, the active calls, innermost last, each
-// { fn, name, file, line, vars: [{ name, value }] }, a value null while unset. By kind:
+// A call's variables are read from its frame, at the places the debug information gives, and
+// each lives as C++ has it, as the debug information says: a parameter from the call's start;
+// any other from its declaration, that is from the lowest code offset of its function's sites in
+// its block on its declaration's line or after, to the end of its block. Code that leaves the
+// block and comes back to the declaration, as a loop's next pass does, makes a new variable,
+// unset until its declaration sets it. A reference is bound once, as the call starts or as its
+// declaration runs, and never changes.
+//
+// A step is { kind, site, statics, frames, ended, ... }: site, the access's { file, line, fn, pc },
+// or null before main; statics, [{ name, value, shared }]; frames, the active calls, innermost
+// last, each { fn, name, file, line, vars: [{ name, value, parameter, reference, constant,
+// shared }] }, a value null while unset; shared, true where another variable of the program has
+// the same name; ended, where variables have ended since the last step as their blocks did, those
+// [{ name, fn, shared }]; begun, where variables have begun since the last step that are not set
+// yet, those [{ name, fn, shared, line }], line their declaration's. By kind:
 //   store     { node, field ("value" or "next"), address, before, after, made }: made, the new
 //             node's fields before this first store, where make_node has just made it
-//   variable  { name, fn (null for a static), before, after }
-//   field     { node, value, count, text }: the print reads node's value, the count-th field of
-//             its line, the line so far being text
-//   line      { number, text }, write-failed {}, report { text }
+//   call      { fn, name, params }: a call has started, and binds its parameters that hold a
+//             link, each { name, value, reference, constant, shared }
+//   variable  { name, fn (null for a static), declared, before, after, reference, constant,
+//             shared }: declared, the store is the declaration's, which makes the variable
+//   field     { node, value, count, text, link }: the print reads node's value, the count-th
+//             field of the line it writes, the line so far being text; link, the print's
+//             variable that points at the node, { name, fn, shared }
+//   line      { number, text }, write-failed { size }, report { text }
+//   allocation-failed { count }: make_node's new asks for the count-th allocation, which fails
 //   end       { status } or { stopped }: the run's end, or the number of fields after which a
 //             print that goes round a cycle was stopped; and fields, the values of its last line
 import { devicesOf, fromBase64, lineWriter } from "./devices.js";
@@ -35,11 +50,42 @@ export const FIELD_WIDTH = 11;
 
 export const field = (value) => String(value).padStart(FIELD_WIDTH);
 
+// The two functions of the program that the recorder knows by name: the one that makes each
+// node, and the print, whose loads of a node's value are the fields it writes.
+const MAKER = "make_node";
+const WALK = "print_list";
+
 class Stopped extends Error {}
 
 // Whether a variable is in scope where its function's code is at pc: one declared in a block is
 // only within the block's ranges of code; one without a scope, in the whole function.
 const inScope = (scope, pc) => !scope || scope.some(([low, high]) => pc >= low && pc < high);
+
+// Where each function's variables begin, by function and variable: a parameter as the call
+// starts (-Infinity); any other at the lowest code offset of its function's sites, in its own
+// file and block, on its declaration's line or after (Infinity where there is none).
+function declarations({ functions, sites }) {
+    const begins = functions.map(({ vars }) =>
+        vars.map(({ parameter }) => (parameter ? -Infinity : Infinity)),
+    );
+    for (const { file, line, fn, pc } of Object.values(sites)) {
+        functions[fn]?.vars.forEach((variable, index) => {
+            if (variable.parameter || file !== functions[fn].file || line < variable.line) return;
+            if (inScope(variable.scope, pc)) begins[fn][index] = Math.min(begins[fn][index], pc);
+        });
+    }
+    return begins;
+}
+
+// The names that more than one of the program's variables have, as its debug information
+// lists them: a static's, and each function's (a template's instances are one function).
+function sharedNames({ functions, statics }) {
+    const owners = new Map();
+    const own = (name, owner) => owners.set(name, new Set(owners.get(name)).add(owner));
+    for (const { name, vars } of functions) for (const variable of vars) own(variable.name, name);
+    for (const { name } of statics) own(name, null);
+    return new Set([...owners].filter(([, of]) => of.size > 1).map(([name]) => name));
+}
 
 // Runs a recording copy with the WASI layer given and returns its steps, what it wrote and how
 // it ended. full: standard output is a full device; fail: the allocation that fails first, as
@@ -62,22 +108,72 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
     const bytes = () => new Uint8Array(memory.buffer);
     const word = (address) => new DataView(memory.buffer).getUint32(address, true);
     const functionName = (fn) => functions[fn]?.name;
+    const begins = declarations(recording);
+    const shared = sharedNames(recording);
+    // A variable as the steps name it: its name, and whether another has the same.
+    const named = ({ name, parameter, reference, constant }) => ({
+        name,
+        parameter,
+        reference,
+        constant,
+        shared: shared.has(name),
+    });
+    // The variables that have ended since the last step, as their blocks did, and those that
+    // have begun, as the code came to their declarations.
+    let endedSince = [];
+    let begunSince = [];
+
+    // A call, as the stack holds it: its function, its frame base (null for a call that keeps
+    // its variables out of memory), and for each of its variables whether it lives now and
+    // whether it has been set since it began.
+    const call = (fn, base, place) => ({
+        fn,
+        base,
+        ...place,
+        live: functions[fn].vars.map(({ parameter }) => parameter),
+        set: functions[fn].vars.map(() => false),
+    });
+    // The call's variables once its code is at pc: one whose block the code has left has ended;
+    // one whose declaration the code has reached from outside it is a new one, not yet set.
+    function moved(frame, pc) {
+        frame.pc = pc;
+        functions[frame.fn].vars.forEach((variable, index) => {
+            const live =
+                variable.parameter ||
+                (inScope(variable.scope, pc) && pc >= begins[frame.fn][index]);
+            const link = { frame, index, name: variable.name, fn: frame.fn };
+            if (frame.live[index] && !live) endedSince.push(link);
+            if (live && !frame.live[index]) {
+                frame.set[index] = false;
+                if (!variable.parameter) begunSince.push({ ...link, line: variable.line });
+            }
+            frame.live[index] = live;
+        });
+    }
 
     // What a debugger shows now: the static links, and each call innermost last, its line and
-    // its links, read from memory; a variable not yet stored is unset (null).
+    // its links that live, read from memory; a variable not yet set is unset (null).
     const shown = () => ({
-        statics: statics.map(({ name, address }) => ({ name, value: word(address) })),
+        statics: statics.map(({ name, address }) => ({
+            name,
+            value: word(address),
+            shared: shared.has(name),
+        })),
         frames: frames.map((frame) => ({
             fn: frame.fn,
             name: functionName(frame.fn),
             file: frame.file,
             line: frame.line,
-            vars: functions[frame.fn].vars
-                .filter(({ scope }) => inScope(scope, frame.pc))
-                .map(({ name, offset }) => ({
-                    name,
-                    value: frame.set.has(offset) ? word(frame.base + offset) : null,
-                })),
+            vars: functions[frame.fn].vars.flatMap((variable, index) =>
+                frame.live[index]
+                    ? [
+                          {
+                              ...named(variable),
+                              value: frame.set[index] ? word(frame.base + variable.offset) : null,
+                          },
+                      ]
+                    : [],
+            ),
         })),
     });
     // A step takes what a debugger shows once the store that makes it is made: at the next call.
@@ -85,10 +181,48 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
         if (open) Object.assign(open, shown());
         open = null;
     };
+    // The allocation that make_node's new asks for has failed where anything but its node
+    // comes first in a call of make_node: a step of its own, before it, shown at make_node's line.
+    function allocationFailed(what) {
+        const index = frames.findLastIndex(
+            (frame) => functionName(frame.fn) === MAKER && !frame.made,
+        );
+        if (index < 0 || what.made) return;
+        const frame = frames[index];
+        frame.made = true;
+        settle();
+        const now = shown();
+        push({
+            kind: "allocation-failed",
+            count: nodes.size + 1,
+            site: { file: frame.file, line: frame.line, fn: frame.fn, pc: frame.pc },
+            ...now,
+            frames: now.frames.slice(0, index + 1),
+        });
+    }
+    // A step is added with the variables that ended or began before it: those of calls that go
+    // on; of those that began, the ones that no store has set yet.
+    function push(made) {
+        const told = ({ name, fn, line }) => ({
+            name,
+            fn,
+            ...(line && { line }),
+            shared: shared.has(name),
+        });
+        const ended = endedSince.filter(({ frame }) => frames.includes(frame)).map(told);
+        const begun = begunSince
+            .filter(({ frame, index }) => frames.includes(frame) && !frame.set[index])
+            .map(told);
+        if (ended.length > 0) made.ended = ended;
+        if (begun.length > 0) made.begun = begun;
+        [endedSince, begunSince] = [[], []];
+        steps.push(made);
+    }
     const step = (what) => {
+        allocationFailed(what);
         settle();
         open = { ...what, site: at && { ...at } };
-        steps.push(open);
+        push(open);
     };
     // The access with this number is made: its function's call is the innermost, at its line.
     function visit(id) {
@@ -98,9 +232,21 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
         at = site;
         const { file, line, fn, pc } = site;
         let index = frames.findLastIndex((frame) => frame.fn === fn);
-        if (index < 0) index = frames.push({ fn, base: null, set: new Set() }) - 1;
+        if (index < 0) index = frames.push(call(fn, null, {})) - 1;
         frames.length = index + 1;
-        Object.assign(frames[index], { file, line, pc });
+        Object.assign(frames[index], { file, line });
+        moved(frames[index], pc);
+    }
+    // A parameter bound as its call starts: the call's step, which binds all of them.
+    function bind(frame, parameter) {
+        if (steps.at(-1) === frame.started) {
+            settle();
+            frame.started.params.push(parameter);
+            open = frame.started;
+        } else {
+            step({ kind: "call", fn: frame.fn, name: functionName(frame.fn), params: [parameter] });
+            frame.started = open;
+        }
     }
 
     function stored(id, bits) {
@@ -122,9 +268,11 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
         };
         let made;
         // make_node's own variables are in its frame, where no node is.
-        if (fn === "make_node" && !nodes.has(ptr) && !frames.some(({ base }) => base === ptr)) {
+        if (fn === MAKER && !nodes.has(ptr) && !frames.some(({ base }) => base === ptr)) {
             made = { value: null, next: null };
             nodes.set(ptr, { ...made });
+            const maker = frames.findLast((frame) => frame.fn === sites[id].fn);
+            if (maker) maker.made = true;
         }
         for (const [base, node] of nodes) {
             for (const [name, offset] of Object.entries(FIELDS)) {
@@ -144,21 +292,26 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
             }
         }
         for (const frame of frames) {
-            for (const { name, offset } of functions[frame.fn].vars) {
-                if (frame.base === null || !covers(frame.base + offset)) continue;
-                const before = frame.set.has(offset) ? word(frame.base + offset) : null;
-                frame.set.add(offset);
+            functions[frame.fn].vars.forEach((variable, index) => {
+                const place = frame.base + variable.offset;
+                if (frame.base === null || !frame.live[index] || !covers(place)) return;
+                const declared = !frame.set[index];
+                const before = declared ? null : word(place);
+                frame.set[index] = true;
+                const link = named(variable);
+                if (variable.parameter && declared) bind(frame, { ...link, value: after(place) });
                 // The walk's own link moves with each field, which is its step.
-                if (fn !== "print_list") {
+                else if (fn !== WALK) {
                     step({
                         kind: "variable",
-                        name,
+                        ...link,
                         fn: frame.fn,
+                        declared,
                         before,
-                        after: after(frame.base + offset),
+                        after: after(place),
                     });
                 }
-            }
+            });
         }
         for (const { name, address } of statics) {
             if (covers(address)) {
@@ -166,8 +319,13 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
                     kind: "variable",
                     name,
                     fn: null,
+                    declared: false,
                     before: word(address),
                     after: after(address),
+                    parameter: false,
+                    reference: false,
+                    constant: false,
+                    shared: shared.has(name),
                 });
             }
         }
@@ -192,13 +350,11 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
             visit(id);
         },
         frame(fn, base) {
-            frames.push({
-                fn,
-                base: base >>> 0,
-                file: functions[fn].file,
-                line: functions[fn].start,
-                set: new Set(),
-            });
+            frames.push(
+                call(fn, base >>> 0, { file: functions[fn].file, line: functions[fn].start }),
+            );
+            // Each print writes one line: its fields are counted from its start.
+            if (functionName(fn) === WALK) read = [];
             return base;
         },
         store_ptr(id, size, offset, ptr) {
@@ -226,7 +382,7 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
             visit(id);
             // A node's value read by the print: the field it writes next.
             const address = (ptr + offset) >>> 0;
-            const walk = functionName(sites[id]?.fn) === "print_list";
+            const walk = functionName(sites[id]?.fn) === WALK;
             if (size === 4 && nodes.has(address) && walk) {
                 if (read.length >= FIELD_LIMIT) throw new Stopped();
                 read.push(word(address) | 0);
@@ -236,6 +392,7 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
                     value: read.at(-1),
                     count: read.length,
                     text: read.map(field).join(""),
+                    link: pointing(frames.at(-1), address),
                 });
             }
             return ptr;
@@ -245,18 +402,34 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
         load_val_f32: (id, value) => value,
         load_val_f64: (id, value) => value,
     };
+    // The print's variable that points at a node: of those that do, the one declared last.
+    function pointing(frame, address) {
+        const vars = functions[frame.fn].vars;
+        const found = vars
+            .map((variable, index) => ({ variable, index }))
+            .filter(
+                ({ variable, index }) =>
+                    frame.live[index] &&
+                    frame.set[index] &&
+                    word(frame.base + variable.offset) === address,
+            )
+            .sort((one, other) => one.variable.line - other.variable.line)
+            .at(-1);
+        return found
+            ? { name: found.variable.name, fn: frame.fn, shared: shared.has(found.variable.name) }
+            : null;
+    }
     const write = lineWriter(
         (text) => {
             lines += 1;
             step({ kind: "line", number: lines, text });
-            read = [];
         },
         (text) => {
             stdout += text;
         },
     );
     const output = full
-        ? new FullDevice(write, () => step({ kind: "write-failed" }))
+        ? new FullDevice(write, (size) => step({ kind: "write-failed", size }))
         : new ConsoleStdout(write);
     // The report on standard error is one step, taken where its first write is made.
     const errors = new ConsoleStdout((chunk) => {
@@ -264,7 +437,11 @@ export function record(recording, { full = false, fail = 0 } = {}, layer) {
         if (steps.at(-1)?.kind !== "report") step({ kind: "report" });
         steps.at(-1).text = stderr;
     });
-    const environment = fail > 0 ? [`LINKWALK_FAIL_ALLOCATION=${fail}`] : [];
+    // The test allocator reads its setting from the environment, and the C library copies the
+    // environment onto the heap as it reads it. Every run is given the setting, 0 where none
+    // fails, its number in three digits: so the copy takes the same room in every run, and each
+    // node is made at the same address whichever allocation fails, or none.
+    const environment = [`LINKWALK_FAIL_ALLOCATION=${String(fail).padStart(3, "0")}`];
     // Its debug log stays off: given no options, the layer turns it on.
     const shim = new WASI(["linkwalk"], environment, [new EmptyInput(), output, errors], {
         debug: false,

@@ -29,6 +29,8 @@ export function listValues(line) {
 // The list, drawn, and its caption, which says the same in words and names the figure.
 function drawList(values, lineNumber) {
     const figure = document.createElement("figure");
+    // At its own size, it may scroll sideways on a narrow screen: the keyboard can reach it.
+    figure.tabIndex = 0;
     const caption = document.createElement("figcaption");
     caption.textContent =
         `The list printed by line ${lineNumber}, ${values.length} nodes: ` +

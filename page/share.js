@@ -5,12 +5,13 @@
 // step of the run in order.
 import { draw, svg } from "./draw.js";
 
-// The page's own rules for the drawing, as they are, with the colours in force now put in their
-// variables: a drawing saved with them looks as it does on the page.
-function drawingStyle(picture) {
-    const style = getComputedStyle(picture);
-    const colours = ["--ink", "--paper", "--accent", "--change"]
-        .map((name) => `${name}:${style.getPropertyValue(name).trim()}`)
+// The page's own rules for the drawing, as they are, with the colours of the scheme chosen
+// ("light" or "dark", as linkwalk.css names them) put in their variables: a drawing saved with
+// them looks as it does on the page in that scheme, whichever the page shows now.
+function drawingStyle(scheme) {
+    const style = getComputedStyle(document.documentElement);
+    const colours = ["ink", "paper", "accent", "change"]
+        .map((name) => `--${name}:${style.getPropertyValue(`--${scheme}-${name}`).trim()}`)
         .join(";");
     const rules = [...document.styleSheets]
         .flatMap((sheet) => [...sheet.cssRules])
@@ -19,15 +20,16 @@ function drawingStyle(picture) {
     return [`svg.list{${colours}}`, ...rules].join("\n");
 }
 
-// Saves a drawing as a file: its own style, a background, a title and a description.
-export function saveDrawing(picture, file, title, description) {
+// Saves a drawing as a file: its own style in the scheme chosen, light unless the reader asks
+// for dark, a background, a title and a description.
+export function saveDrawing(picture, file, title, description, scheme = "light") {
     const copy = picture.cloneNode(true);
     copy.removeAttribute("aria-hidden");
     copy.setAttribute("role", "img");
     copy.prepend(
         svg("title", {}, title),
         svg("desc", {}, description),
-        svg("style", {}, drawingStyle(picture)),
+        svg("style", {}, drawingStyle(scheme)),
         svg("rect", { class: "paper", width: "100%", height: "100%" }),
     );
     const text = `<?xml version="1.0" encoding="UTF-8"?>\n${new XMLSerializer().serializeToString(

@@ -5,20 +5,21 @@
 // It reads the state (address.js) and changes it; what it shows comes from the model and the
 // words.
 import { $, draw, follow } from "./draw.js";
+import { frameOf } from "./layout.js";
 import { replay } from "./model.js";
 import {
     caption,
     describe,
     endingOf,
     framesOf,
-    lineOf,
     listFor,
     listing,
     runName,
+    statementAt,
     tableRows,
 } from "./words.js";
 import { handout, saveDrawing } from "./share.js";
-import { variantOf } from "./address.js";
+import { stepOf, variantOf } from "./address.js";
 
 const element = (name, text, attributes = {}) => {
     const made = Object.assign(document.createElement(name), attributes);
@@ -26,8 +27,9 @@ const element = (name, text, attributes = {}) => {
     return made;
 };
 
-// The code panel: the function's lines, numbered, the line that runs marked (for assistive
-// technology by aria-current, for the eye by an arrow and a frame).
+// The code panel: the function's lines, numbered, each line of the statement that runs marked
+// (for assistive technology by aria-current, for the eye by a frame, and its first line by an
+// arrow); the comments for the build's tools folded into one line that names them.
 export function codeView(code) {
     if (!code) return [element("p", "The program has not started yet.")];
     const { lines } = code;
@@ -37,11 +39,24 @@ export function codeView(code) {
         className: "code",
         tabIndex: 0,
     });
-    for (const { number, text, current } of lines) {
+    let marked = false;
+    for (const { number, last, folded, text, current } of lines) {
         const item = element("li", undefined, { value: number });
+        if (folded) {
+            item.className = "folded";
+            item.append(
+                element(
+                    "span",
+                    `lines ${number}–${last}: a note for the build's tools, left out here`,
+                ),
+            );
+            list.append(item);
+            continue;
+        }
         if (current) {
             item.setAttribute("aria-current", "step");
-            item.append(element("span", "→ ", { className: "now" }));
+            if (!marked) item.append(element("span", "→ ", { className: "now" }));
+            marked = true;
         }
         item.append(element("code", text));
         list.append(item);
@@ -53,14 +68,14 @@ export function codeView(code) {
 // as a debugger's call stack shows it.
 export function framesView(frames) {
     if (!frames) return [element("p", "No call has started yet.")];
-    const links = (texts) => {
+    const links = (shown) => {
         const inner = element("ul");
-        for (const text of texts) {
+        for (const { code, words } of shown) {
             const item = element("li");
-            item.append(element("code", text));
+            item.append(element("code", code), words);
             inner.append(item);
         }
-        if (texts.length === 0) inner.append(element("li", "no variable that holds a link"));
+        if (shown.length === 0) inner.append(element("li", "no variable that holds a link"));
         return inner;
     };
     const list = element("ol", undefined, { className: "frames" });
@@ -91,12 +106,28 @@ function tableView(rows) {
     });
 }
 
+// The node a step is about, kept in view where the drawing is wider than the screen: the one it
+// stores to or prints, or the one a variable comes to point at.
+const focusOf = (step) => (step?.kind === "variable" ? step.after : step?.node);
+
+function keepInView(drawing, id) {
+    const group = drawing.querySelector(`g.node[data-id="${id}"]`);
+    const at = group?.transform.baseVal.consolidate()?.matrix.e;
+    if (at === undefined) return;
+    const [left, right] = [drawing.scrollLeft, drawing.scrollLeft + drawing.clientWidth];
+    if (at - 8 < left || at + 112 > right) drawing.scrollLeft = at + 52 - drawing.clientWidth / 2;
+}
+
 // Starts the step-through. recordings: by order; sources: the files' texts by name; state: the
 // page's state (address.js); runOf(state): the recorded run the state names.
 export function startSteps({ recordings, sources, state, runOf }) {
     const slider = $("step-slider");
     let steps = [];
     let recording = {};
+    // Each step's list, and the frame that they are all drawn in, so that nothing moves but
+    // what the step moves.
+    let lists = [];
+    let frame;
     const words = (n) => `Step ${n} of ${steps.length}: ${describe(recording, steps, n)}.`;
     function show() {
         const n = Math.min(steps.length, shown());
@@ -106,12 +137,13 @@ export function startSteps({ recordings, sources, state, runOf }) {
         slider.setAttribute("aria-valuetext", words(n));
         $("step-text").textContent = words(n);
         $("step-code").replaceChildren(...codeView(listing(recording, sources, step?.site)));
-        $("step-frames").replaceChildren(...framesView(framesOf(recording, sources, step)));
-        const figure = $("step-figure");
-        const text = element("figcaption", caption(model, step), { id: "step-caption" });
-        const before = figure.querySelector("svg");
-        figure.replaceChildren(draw(listFor(model, step)), text);
-        follow(before, figure.querySelector("svg"));
+        $("step-frames").replaceChildren(...framesView(framesOf(recording, sources, step, model)));
+        const drawing = $("step-drawing");
+        const before = drawing.querySelector("svg");
+        drawing.replaceChildren(draw(lists[n], frame));
+        follow(before, drawing.querySelector("svg"));
+        keepInView(drawing, focusOf(step));
+        $("step-caption").textContent = caption(model, step);
         $("node-table").tBodies[0].replaceChildren(...tableView(tableRows(model, step)));
         for (const [id, disabled] of [
             ["step-first", n === 0],
@@ -129,13 +161,17 @@ export function startSteps({ recordings, sources, state, runOf }) {
         recording = recordings[chosen.order];
         const run = runOf(chosen);
         steps = run.steps;
+        lists = Array.from({ length: steps.length + 1 }, (_, k) =>
+            listFor(replay(steps, k), steps[k - 1]),
+        );
+        frame = frameOf(lists);
         slider.max = String(steps.length);
         $("step-ending").textContent = endingOf(run);
         $(chosen.order === "wrong" ? "order-wrong" : "order-in").checked = true;
         handout($("handout"), runName(chosen), endingOf(run), steps.length + 1, (k) => ({
-            list: listFor(replay(steps, k), steps[k - 1]),
+            list: lists[k],
             words: words(k),
-            source: lineOf(recording, sources, steps[k - 1]?.site),
+            source: statementAt(recording, sources, steps[k - 1]?.site)?.text,
         }));
     }
     const go = (n) => state.set({ step: Math.max(0, Math.min(steps.length, n)) });
@@ -148,11 +184,13 @@ export function startSteps({ recordings, sources, state, runOf }) {
     $("step-save").addEventListener("click", () => {
         const chosen = state.get();
         const n = shown();
+        const scheme = $("save-dark").checked ? "dark" : "light";
         saveDrawing(
-            $("step-figure").querySelector("svg"),
-            `linkwalk-${variantOf(chosen)}-step-${n}.svg`,
+            $("step-drawing").querySelector("svg"),
+            `linkwalk-${variantOf(chosen)}-step-${n}${scheme === "dark" ? "-dark" : ""}.svg`,
             `linkwalk (${runName(chosen)}): step ${n} of ${steps.length}`,
             `${words(n)} ${$("step-caption").textContent}`,
+            scheme,
         );
     });
     $("step-print").addEventListener("click", () => print());
@@ -171,4 +209,12 @@ export function startSteps({ recordings, sources, state, runOf }) {
     choose();
     clamp();
     show();
+    // A step the address names is brought into view, the controls at the top, the drawing under
+    // them, on opening and when another is typed.
+    const bring = () => {
+        if (stepOf(location.hash) === undefined) return;
+        scrollTo(0, scrollY + $("stepping").getBoundingClientRect().top);
+    };
+    addEventListener("hashchange", bring);
+    bring();
 }

@@ -188,7 +188,8 @@ async function memoryAtEnd(addresses, problems) {
     const shim = new WASI({
         version: "preview1",
         args: ["linkwalk"],
-        env: {},
+        // The environment the page gives every run: the test allocator's setting, none failing.
+        env: { LINKWALK_FAIL_ALLOCATION: "000" },
         stdout: nothing,
         returnOnExit: true,
     });
@@ -361,10 +362,15 @@ async function checkSteps(tab, test, problems) {
     const links = byNext.filter(
         (view) => view.source.startsWith(variant) && /\.next, at 0x/.test(view.text),
     );
-    // Every step that runs code names its line, and the code shows that line, marked.
+    // Every step that runs code names its line, and the code marks the lines of its statement,
+    // that line among them.
     for (const view of byNext.filter(({ source }) => source)) {
-        const line = view.source.split(":")[1];
-        if (view.current.length !== 1 || !view.current[0].startsWith(`${line}: `)) {
+        const line = Number(view.source.split(":")[1]);
+        const marked = view.current.map((shown) => Number.parseInt(shown, 10));
+        if (
+            !marked.includes(line) ||
+            marked.some((number, index) => index > 0 && number !== marked[index - 1] + 1)
+        ) {
             problems.push(`step ${view.step} is at line ${line}, the code marks ${view.current}`);
         }
     }
@@ -458,16 +464,18 @@ async function checkSteps(tab, test, problems) {
             });
         }
     } else {
-        // 15 is linked in and points at itself; 20, 30 and 40 are lost; the print never ends.
+        // 15 is linked in and points at itself; 20 and 30 are lost, 40 is reached by tail alone;
+        // the print never ends.
         const cycle = byNext.find((view) => {
             const nodes = rows(view);
             return (
                 nodes.get("15")?.next === `${nodes.get("15")?.address} (node 15)` &&
-                ["20", "30", "40"].every((value) => nodes.get(value)?.reachable === "no")
+                ["20", "30"].every((value) => nodes.get(value)?.reachable === "no") &&
+                nodes.get("40")?.reachable === "yes"
             );
         });
-        if (!cycle) problems.push("no step shows 15.next pointing at 15 and 20, 30, 40 lost");
-        if (cycle && !/Lost: 20, 30, 40\./.test(cycle.caption)) {
+        if (!cycle) problems.push("no step shows 15.next pointing at 15 and 20, 30 lost");
+        if (cycle && !/Cut off from the list: 40\. Lost: 20, 30\./.test(cycle.caption)) {
             problems.push(`the drawing's name does not say which are lost: ${cycle.caption}`);
         }
         compare(
@@ -525,7 +533,7 @@ const endings = [
         ending: /^This run never ends: .* after 12 fields/,
         last: [
             said(
-                "in print_list, node_list\\.cpp line \\d+: the walk's link, node, is at ",
+                "in print_list, node_list\\.cpp line \\d+: print_list's node points at ",
                 "0x[0-9a-f]+: node 25\\. Its value is field 12 ",
             ),
             said(
@@ -535,17 +543,18 @@ const endings = [
         ],
     },
     {
-        name: "?stdout=full: the first write fails",
+        // No terminal: the run is buffered whole, and its one write fails at the close.
+        name: "?stdout=full: the one write fails at the close",
         query: "?stdout=full",
         stdout: "",
         stderr: full.stderr,
         status: "1",
-        nodes: 0,
+        nodes: 6,
         ending: /exit status 1, after a report/,
         last: [
             said(
-                "^Step 1 of 3: in write_line, linkwalk\\.cpp line \\d+: ",
-                "the write to standard output fails",
+                "^Step \\d+ of \\d+: in close_output, linkwalk\\.cpp line \\d+: ",
+                "standard output's buffer, 388 bytes, goes to the device in one write, which fails",
             ),
             /: standard error: “raised WRITE_ERROR : standard output: No space left on device”/,
             /: the program ends with exit status 1$/,
@@ -690,7 +699,9 @@ async function check(browser, folder, test) {
     }
     await tab.goto(url, { waitUntil: "load" });
     await tab.waitForFunction(ended, { timeout: 30000 });
-    if (test.address || test.takeaway || test.scheme) {
+    if (test.check) {
+        await test.check(tab, test, problems, folder);
+    } else if (test.address || test.takeaway || test.scheme) {
         const checker = test.address
             ? checkAddress
             : test.takeaway
@@ -702,7 +713,7 @@ async function check(browser, folder, test) {
     } else if (test.order || test.last) {
         await (test.order ? checkSteps : checkEnding)(tab, test, problems);
     }
-    if (test.address || test.takeaway || test.scheme || test.order || test.last) {
+    if (test.check || test.address || test.takeaway || test.scheme || test.order || test.last) {
         problems.push(...(await axeProblems(tab)));
         await tab.close();
         return problems;
@@ -777,7 +788,26 @@ const opened = () => ({
     text: document.getElementById("step-text").textContent,
 });
 
+// Where the step-through stands on the screen: its controls' and its drawing's tops, and the
+// screen's height.
+const standing = () => ({
+    controls: document.getElementById("step-next").parentElement.getBoundingClientRect().top,
+    drawing: document.querySelector("#step-figure svg").getBoundingClientRect().top,
+    screen: innerHeight,
+    scrolled: scrollY,
+});
+
+// A step's address opens the page at the step-through, its controls at the top and its drawing
+// on the screen, and a step typed into the address does the same.
+async function checkLinkedInView(tab, problems, what) {
+    const seen = await tab.evaluate(standing);
+    if (!(Math.abs(seen.controls) <= 1 && seen.drawing > 0 && seen.drawing < seen.screen / 2)) {
+        problems.push(`${what}: the step-through is not in view: ${JSON.stringify(seen)}`);
+    }
+}
+
 async function checkAddress(tab, test, problems) {
+    if (test.address.includes("#step=")) await checkLinkedInView(tab, problems, "opened");
     const first = await tab.evaluate(opened);
     const step = test.step === "last" ? first.last : test.step;
     compare(problems, "the step opened", first.step, step);
@@ -818,9 +848,11 @@ async function checkAddress(tab, test, problems) {
         () =>
             new Promise((done) => {
                 addEventListener("hashchange", done, { once: true });
+                scrollTo(0, 0);
                 location.hash = "#step=7";
             }),
     );
+    await checkLinkedInView(tab, problems, "#step=7 typed");
     compare(
         problems,
         "the step after #step=7 is typed",
@@ -909,8 +941,17 @@ async function checkTakeaway(tab, test, problems, folder) {
     const file = join(folder, "step.svg");
     await writeFile(file, saved.text);
     const picture = await tab.$("#step-figure svg");
-    const onPage = await picture.screenshot({ encoding: "base64" });
-    const { width, height } = await picture.boundingBox();
+    // As the page draws it, but at the screen's top left corner, on the page's paper: clear of
+    // the controls that stay at the top, and on whole pixels, as the file alone stands (a
+    // drawing half a pixel off is drawn blurred).
+    await picture.evaluate((svg) => {
+        scrollTo(0, 0);
+        Object.assign(svg.style, { position: "fixed", left: 0, top: 0, zIndex: 2 });
+        svg.style.background = "var(--paper)";
+    });
+    const box = await picture.boundingBox();
+    const onPage = await tab.screenshot({ encoding: "base64", clip: box });
+    const { width, height } = box;
     const alone = await browser.newPage();
     await alone.setViewport({ width: 1100, height: 800 });
     await alone.goto(pathToFileURL(file).href, { waitUntil: "load" });
@@ -1059,6 +1100,206 @@ async function checkScreen(tab, test, problems) {
     if (wide > test.width) problems.push(`the page is ${wide} px wide, wider than the screen`);
 }
 
+// Every step of a run, in the page at once, each as measure() finds it on the screen.
+const eachStep = (measure) => `[...Array(Number(document.getElementById("step-slider").max) + 1)
+    .keys()].map((n) => {
+        const slider = document.getElementById("step-slider");
+        slider.value = String(n);
+        slider.dispatchEvent(new Event("input", { bubbles: true }));
+        document.getAnimations().forEach((motion) => motion.finish());
+        return (${measure})();
+    })`;
+
+// At 1100 x 900, over every step: the drawing's top stays where it is, the code panel shows its
+// lines whole, and no arrow crosses a text as the browser sets it.
+function steadily() {
+    const picture = document.querySelector("#step-figure svg");
+    const code = document.querySelector("#step-code ol.code");
+    const crossings = [];
+    const into = (element, x, y) => {
+        const point = new DOMPoint(x, y).matrixTransform(element.getCTM());
+        return [point.x, point.y];
+    };
+    const texts = [...picture.querySelectorAll("text")].map((text) => {
+        const box = text.getBBox();
+        const [x1, y1] = into(text, box.x, box.y);
+        const [x2, y2] = into(text, box.x + box.width, box.y + box.height);
+        return { text: text.textContent, x1, y1, x2, y2 };
+    });
+    for (const path of picture.querySelectorAll("path")) {
+        const length = path.getTotalLength();
+        for (let at = 0; at <= length; at += 1) {
+            const point = path.getPointAtLength(at);
+            const [x, y] = into(path, point.x, point.y);
+            const crossed = texts.find(
+                (box) => x > box.x1 && x < box.x2 && y > box.y1 && y < box.y2,
+            );
+            if (crossed) {
+                crossings.push(crossed.text);
+                break;
+            }
+        }
+    }
+    return {
+        top: picture.getBoundingClientRect().top + scrollY,
+        clipped: code ? code.scrollWidth > code.clientWidth : false,
+        crossings,
+    };
+}
+
+async function checkSteady(tab, test, problems) {
+    await tab.setViewport({ width: 1100, height: 900 });
+    const steps = await tab.evaluate(eachStep(steadily));
+    const moved = steps.flatMap((step, n) => (step.top !== steps[0].top ? [n] : []));
+    if (moved.length > 0) problems.push(`the drawing's top moves at steps ${moved}`);
+    const clipped = steps.flatMap((step, n) => (step.clipped ? [n] : []));
+    if (clipped.length > 0) problems.push(`the code panel is clipped at steps ${clipped}`);
+    steps.forEach(({ crossings }, n) => {
+        if (crossings.length > 0) problems.push(`at step ${n} an arrow crosses ${crossings}`);
+    });
+}
+
+// At 375 px, over every step: every text of the drawing at 12 CSS px or more, and Next on the
+// screen just above the drawing, and still on it as the reader scrolls down to the table; the
+// run's own drawings as readable.
+function reachably() {
+    const sizes = [...document.querySelectorAll("#step-figure svg, #drawings svg")].flatMap(
+        (picture) => {
+            const scale = picture.getBoundingClientRect().width / picture.viewBox.baseVal.width;
+            return [...picture.querySelectorAll("text")].map(
+                (text) => parseFloat(getComputedStyle(text).fontSize) * scale,
+            );
+        },
+    );
+    const next = document.getElementById("step-next").getBoundingClientRect();
+    return {
+        smallest: Math.min(...sizes),
+        above: document.querySelector("#step-figure svg").getBoundingClientRect().top - next.bottom,
+    };
+}
+
+async function checkReach(tab, test, problems) {
+    await tab.setViewport({ width: 375, height: 700 });
+    const steps = await tab.evaluate(eachStep(reachably));
+    const small = steps.flatMap(({ smallest }, n) => (smallest < 12 ? [`${n}: ${smallest}`] : []));
+    if (small.length > 0) problems.push(`text under 12 px at steps ${small.join(", ")}`);
+    const far = steps.flatMap(({ above }, n) =>
+        above < 0 || above > 80 ? [`${n}: ${above}`] : [],
+    );
+    if (far.length > 0) problems.push(`Next is not just above the drawing at steps ${far}`);
+    const kept = await tab.evaluate(async () => {
+        const table = document.getElementById("node-table");
+        const onScreen = [];
+        for (const y of [0.25, 0.5, 1]) {
+            table.scrollIntoView({ block: y === 1 ? "end" : "center" });
+            const next = document.getElementById("step-next").getBoundingClientRect();
+            onScreen.push(next.top >= 0 && next.bottom <= innerHeight);
+        }
+        return onScreen;
+    });
+    if (!kept.every(Boolean))
+        problems.push(`Next leaves the screen as the reader scrolls: ${kept}`);
+}
+
+// A step saved while the page is shown dark: in the light scheme unless the reader ticks the dark
+// file, then in the dark one, its name saying so; either way, what the file shows alone. The
+// handout printed from the dark page is light too: white paper, dark ink.
+async function checkSavedScheme(tab, test, problems, folder) {
+    await tab.evaluate(hooks);
+    const save = async (dark) => {
+        await tab.$eval(
+            "#save-dark",
+            (box, on) => {
+                box.checked = on;
+            },
+            dark,
+        );
+        await tab.click("#step-save");
+        const [file, text] = await tab.evaluate(async () => [
+            globalThis.taken.files.at(-1),
+            await globalThis.taken.blobs.at(-1).text(),
+        ]);
+        const path = join(folder, `scheme-${dark}.svg`);
+        await writeFile(path, text);
+        const alone = await tab.browser().newPage();
+        await alone.goto(pathToFileURL(path).href, { waitUntil: "load" });
+        const paper = await alone.evaluate(
+            () => getComputedStyle(document.querySelector("rect.paper")).fill,
+        );
+        await alone.close();
+        return { file, paper };
+    };
+    compare(
+        problems,
+        "the page's scheme",
+        await tab.evaluate(() => matchMedia("(prefers-color-scheme: dark)").matches),
+        true,
+    );
+    const light = await save(false);
+    compare(
+        problems,
+        "a step saved from the dark page",
+        JSON.stringify(light),
+        JSON.stringify({
+            file: "linkwalk-fail-4-step-17.svg",
+            paper: "rgb(255, 255, 255)",
+        }),
+    );
+    const dark = await save(true);
+    compare(
+        problems,
+        "a step saved dark",
+        JSON.stringify(dark),
+        JSON.stringify({
+            file: "linkwalk-fail-4-step-17-dark.svg",
+            paper: "rgb(22, 22, 22)",
+        }),
+    );
+    const pdf = join(folder, "dark-handout.pdf");
+    await writeFile(pdf, await tab.pdf({ format: "A4" }));
+    await run("pdftoppm", [
+        "-r",
+        "30",
+        "-f",
+        "1",
+        "-l",
+        "1",
+        "-singlefile",
+        pdf,
+        join(folder, "sheet"),
+    ]);
+    const sheet = await readFile(join(folder, "sheet.ppm"));
+    const [, width, height] = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(sheet.toString("latin1", 0, 20));
+    const pixels = sheet.subarray(sheet.length - width * height * 3);
+    let [white, ink] = [0, 0];
+    for (let i = 0; i < pixels.length; i += 3) {
+        const brightest = Math.max(pixels[i], pixels[i + 1], pixels[i + 2]);
+        white += Math.min(pixels[i], pixels[i + 1], pixels[i + 2]) >= 250 ? 1 : 0;
+        ink += brightest < 80 ? 1 : 0;
+    }
+    if (white < (pixels.length / 3) * 0.8 || ink === 0) {
+        problems.push(
+            `the handout printed from the dark page is not light: ${white} white, ${ink} ink`,
+        );
+    }
+}
+
+const viewCases = [
+    { name: "every step at 1100 x 900 stays put", check: checkSteady },
+    {
+        name: "every step of the other order at 1100 x 900 stays put",
+        query: "?order=wrong",
+        check: checkSteady,
+    },
+    { name: "every step at 375 px: readable, Next in reach", check: checkReach },
+    {
+        name: "a step saved from the dark page, light and dark",
+        query: "?fail=4#step=17",
+        scheme: "dark",
+        check: checkSavedScheme,
+    },
+];
+
 // Chromium as root needs no sandbox; with a network that refuses every connection, nothing of its
 // own may reach out: no component updates, no sync, no background requests.
 const options =
@@ -1100,6 +1341,7 @@ const all = [
     ...takeawayCases,
     ...screenCases,
     ...motionCases,
+    ...viewCases,
 ];
 let failures = 0;
 try {

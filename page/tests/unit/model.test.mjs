@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
-// The model of a step, over the recorded runs: the list the head reaches, the nodes lost, the
-// cycle, and the links each call's frame shows.
+// The model of a step, over the recorded runs: the list the head reaches, the nodes lost (that no
+// variable that lives reaches), the cycle, and the links each call's frame shows.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { changedField, lostBy, replay } from "../../model.js";
+import { changedField, isCutOff, isLost, lostBy, replay } from "../../model.js";
 import { run } from "./fixture.mjs";
 
 const values = (state) => [...state.reached].map((base) => state.nodes.get(base).value);
@@ -35,7 +35,7 @@ test("in the program's order the list grows as the run says, and nothing is ever
     assert.equal(end.everReached.size, 6);
 });
 
-test("in the other order, 10.next set first loses 20, 30 and 40, and 15 goes back to itself", () => {
+test("in the other order, 10.next set first loses 20 and 30, cuts 40 off, and 15 goes back to itself", () => {
     const { steps } = run({ order: "wrong" });
     const n =
         steps.findIndex(
@@ -47,7 +47,11 @@ test("in the other order, 10.next set first loses 20, 30 and 40, and 15 goes bac
         ) + 1;
     const [before, after] = [replay(steps, n - 1), replay(steps, n)];
     const named = (bases) => bases.map((base) => after.nodes.get(base).value);
-    assert.deepEqual(named(lostBy(before, after)), [20, 30, 40]);
+    // 40 is off the list, but main's tail still points at it: it is not lost.
+    assert.deepEqual(named(lostBy(before, after)), [20, 30]);
+    const forty = [...after.nodes].find(([, node]) => node.value === 40)[0];
+    assert.ok(isCutOff(after, forty) && !isLost(after, forty));
+    assert.ok(after.live.has(forty) && !after.reached.has(forty));
     const cycled = replay(steps, n + 1);
     assert.equal(cycled.nodes.get(cycled.cycle).value, 15);
     assert.deepEqual(values(cycled), [10, 15]);
@@ -72,10 +76,14 @@ test("the links the frames show point the model's variables at their nodes", () 
         ) + 1;
     const state = replay(steps, n);
     const pointing = Object.fromEntries(
-        [...state.pointers].flatMap(([base, names]) =>
-            names.map((name) => [name, state.nodes.get(base).value]),
+        [...state.pointers].flatMap(([base, links]) =>
+            links.map(({ name, fn, reference }) => [
+                `${fn}'s ${name}`,
+                [state.nodes.get(base).value, reference],
+            ]),
         ),
     );
-    assert.equal(pointing.at, 10);
-    assert.equal(pointing.node, 15);
+    assert.deepEqual(pointing["insert_after's at"], [10, true]);
+    assert.deepEqual(pointing["insert_after's node"], [15, true]);
+    assert.equal(pointing["main's tail"][1], false);
 });
