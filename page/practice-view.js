@@ -7,11 +7,12 @@
 // says what practice.js judged. It reads and changes the page's state (address.js): practice, the
 // part practised ("all" for the whole run), and step, the step asked.
 //
-// startPractice({ recordings, sources, state, runOf, onProgress, resume }) starts it and gives
-// back { onProgress(callback), resume({ step, moves }) }: the callback is called after each move
-// and each step, with { part, asked, right, step, moves, done } (practice.js's progress), and
-// resume goes on from what a callback was given, in the part the address names.
+// startPractice({ recordings, sources, state, runOf }) starts it and gives back
+// { onProgress(callback), resume({ step, moves }) }: the callback is called after each move and
+// each step, with { part, asked, right, step, moves, done } (practice.js's progress); resume goes
+// on from what a callback was given, in the part the address names, and says whether it could.
 import { $, draw, follow } from "./draw.js";
+import { frameOf } from "./layout.js";
 import { addressOf } from "./address.js";
 import { replay } from "./model.js";
 import {
@@ -33,218 +34,207 @@ const element = (name, text, attributes = {}) => {
     return made;
 };
 
-// A drawing of step k of a run, with its words: before the step (its change not made) or after.
-function figureOf(steps, k, made, words) {
-    const model = replay(steps, made ? k : k - 1);
-    const step = made ? steps[k - 1] : undefined;
-    const figure = [
-        draw(listFor(model, step)),
-        element("figcaption", words ?? caption(model, step)),
+// A drawing of a run after its first k steps, with its words; marked, the step whose change it
+// marks.
+const figureOf = (steps, k, marked, words) => {
+    const model = replay(steps, k);
+    return [
+        draw(listFor(model, steps[marked - 1])),
+        element("figcaption", words ?? caption(model)),
     ];
-    return figure;
-}
+};
 
 // A step's sentence as a sentence of its own.
 const sentence = (text) => `${text.charAt(0).toUpperCase()}${text.slice(1)}.`;
 
-const idOf = (value) => (/^\d+$/.test(value) ? Number(value) : value || undefined);
-
-export function startPractice({ recordings, sources, state, runOf, onProgress, resume }) {
+export function startPractice({ recordings, sources, state, runOf }) {
     const sessions = new Map();
-    let progress = onProgress;
-    let session = null;
-    let context = null;
-    let key = "";
-    let parts = [];
-    let judged = null;
-    // The step the learner's last move made, marked in the drawing until the next move.
-    let made = 0;
-    let chosenLink;
-
     const link = $("practice-link");
     const target = $("practice-target");
-    const contextOf = (chosen) => {
-        const other = chosen.order === "wrong" ? "program" : "wrong";
-        return {
-            recording: recordings[chosen.order],
-            sources,
-            steps: runOf(chosen).steps,
-            other: {
-                order: other,
-                recording: recordings[other],
-                steps: runOf({ ...chosen, order: other }).steps,
-            },
-        };
-    };
+    const form = $("practice-move");
+    let progress;
+    let session;
+    let context;
+    let key = "";
+    let parts = [];
+    // The frame that every step of the run is drawn in, so that nothing moves but what a step
+    // moves.
+    let frame;
+    // The last wrong move judged, shown until the next move; the step the last move made,
+    // marked in the drawing; the question the choices were made for; a link chosen on the
+    // drawing.
+    let judged = null;
+    let made = 0;
+    let asked = 0;
+    let chosen;
+
     const address = (changes) => addressOf(location, { ...state.get(), ...changes });
-    // A link to a step in watching, kept in this page where it can be.
+    // A link to a step of this run in watching, followed in this page.
     const watchLink = (text, step) => {
         const made = element("a", text, { href: address({ practice: undefined, step }) });
-        made.addEventListener("click", (event) => {
+        made.onclick = (event) => {
             event.preventDefault();
             state.set({ practice: undefined, step });
             $("step-slider").focus();
-        });
+        };
         return made;
     };
     const report = () => progress?.(session.progress());
+    const say = (words) => {
+        $("practice-feedback").textContent = words;
+    };
 
-    // The session the state names, made once for each run and part; saved, a session given.
-    function open(chosen, saved) {
-        key = JSON.stringify([chosen.order, chosen.full, chosen.fail, chosen.practice]);
-        context = contextOf(chosen);
+    // The session the state names, made once for each run and part, or from a saved place.
+    function open(now, saved) {
+        key = JSON.stringify([now.order, now.full, now.fail, now.practice]);
+        const other = now.order === "wrong" ? "program" : "wrong";
+        context = {
+            recording: recordings[now.order],
+            sources,
+            steps: runOf(now).steps,
+            other: {
+                order: other,
+                recording: recordings[other],
+                steps: runOf({ ...now, order: other }).steps,
+            },
+        };
         parts = partsOf(context.steps);
-        let part =
-            chosen.practice === "all" ? null : parts.find((one) => one.name === chosen.practice);
-        $("practice-problem").textContent =
-            part || chosen.practice === "all"
-                ? ""
-                : `This run has no part ${chosen.practice}: it ends before it. The whole run is ` +
-                  "practised.";
-        part ??= wholeRun(context.steps);
-        if (saved || !sessions.has(key)) sessions.set(key, practise(context, part, saved));
+        const { steps } = context;
+        frame = frameOf(steps.map((_, k) => listFor(replay(steps, k + 1), steps[k])));
+        const part = parts.find((one) => one.name === now.practice);
+        const problem = $("address-problem");
+        if (!part && now.practice !== "all") {
+            problem.textContent =
+                `${problem.textContent} This run has no part ${now.practice}: it ends before it. The whole run is practised.`.trim();
+        }
+        if (saved || !sessions.has(key)) {
+            sessions.set(key, practise(context, part ?? wholeRun(context.steps), saved));
+        }
         session = sessions.get(key);
         judged = null;
         made = 0;
     }
 
-    // The choices, each a select's options, the one chosen kept where it is still offered.
-    function fill(select, choices) {
+    // The choices of a select; the one chosen kept while the same step is asked.
+    const fill = (select, choices, again) => {
         const was = select.value;
         select.replaceChildren(
             element("option", "Choose…", { value: "" }),
-            ...choices.map(({ id, label }) => element("option", label, { value: String(id) })),
+            ...choices.map(({ id, label }) => element("option", label, { value: id })),
         );
-        select.value = choices.some(({ id }) => String(id) === was) ? was : "";
-    }
+        select.value = again ? was : "";
+    };
 
-    function scoreText() {
-        const { asked, right, missed } = session.score();
-        return (
-            `Right at the first try: ${right} of ${asked} ${asked === 1 ? "move" : "moves"}` +
-            ` asked${missed.length > 0 ? `; ${missed.length} shown, so missed` : ""}.`
-        );
-    }
-
-    // Each part ended so far, or the part practised once it has ended: its score and each move
-    // that was not right at the first try, as links to its step in watching.
-    function summary() {
-        const n = session.step();
-        const ended = session.phase() === "end";
-        const whole = session.part.name === "all";
-        const done = whole
-            ? [...parts.filter((part) => part.last < n || ended), ...(ended ? [session.part] : [])]
-            : ended
-              ? [session.part]
-              : [];
-        const section = $("practice-summary");
-        section.hidden = done.length === 0;
-        const items = done.map((part) => {
-            const { asked, right, missed, retried } = scoreOf(
-                context,
-                askedIn(context.steps, part),
-                session.progress().moves,
-            );
-            const item = element("li");
-            item.append(
-                element(
-                    "p",
-                    `${part.title}: right at the first try ${right} of ${asked}` +
-                        `${missed.length === 0 ? "" : `; missed ${missed.length}`}.`,
-                ),
-            );
-            for (const [what, steps] of [
-                ["Missed (shown)", missed],
-                ["Right after another try", retried],
-            ]) {
-                if (steps.length === 0) continue;
-                const list = element("ul");
-                for (const k of steps) {
-                    const entry = element("li");
-                    entry.append(watchLink(`Step ${k}: ${answerOf(context, k)}`, k));
-                    list.append(entry);
-                }
-                item.append(element("p", `${what}:`), list);
-            }
-            return item;
-        });
+    // Each part ended so far (the part practised, or each of the whole run's, then the whole
+    // run): its score, and each move not right at the first try, linked to its step in watching.
+    function summary(ended) {
+        const done = [
+            ...(session.part.name === "all" ? parts : []).filter(
+                (part) => part.last < session.step() || ended,
+            ),
+            ...(ended ? [session.part] : []),
+        ];
         const list = element("ul");
-        list.append(...items);
-        section.replaceChildren(element("h3", "Your moves, part by part"), list);
+        for (const part of done) {
+            const score = scoreOf(context, askedIn(context.steps, part), session.progress().moves);
+            const item = element(
+                "li",
+                `${part.title}: right at the first try ${score.right} of ${score.asked}.`,
+            );
+            if (score.wrong.length > 0) {
+                const steps = element("ul");
+                for (const k of score.wrong) {
+                    const shown = score.missed.includes(k) ? " (shown)" : "";
+                    steps.append(element("li"));
+                    steps.lastChild.append(
+                        watchLink(`Step ${k}: ${answerOf(context, k)}${shown}`, k),
+                    );
+                }
+                item.append(" Not right at the first try:", steps);
+            }
+            list.append(item);
+        }
+        $("practice-summary").hidden = done.length === 0;
+        $("practice-summary").replaceChildren(element("h3", "Your moves"), list);
     }
 
     function render() {
         const n = session.step();
-        const phase = session.phase();
+        const ended = session.phase() === "end";
         const { recording, steps } = context;
         const step = steps[n - 1];
-        const asking = phase === "ask";
-        const walking = step?.kind === "field";
+        // At a field of the walk, or a call, the link is given: the learner says the target.
+        const given = ["field", "call"].includes(step?.kind);
+        const [param] = step?.params ?? [];
         $("practice-area").hidden = false;
         $("watching").hidden = true;
         $("practice-title").textContent = `${session.part.title} (${runName(state.get())})`;
-        $("practice-where").textContent =
-            phase === "end"
-                ? `The end of the part, step ${n} of ${steps.length}.`
-                : `Move ${session.asked.indexOf(n) + 1} of ${session.asked.length}: step ${n} ` +
-                  `of ${steps.length}.`;
-        const played = session.played();
-        const log = $("practice-played");
-        log.hidden = played.length === 0;
-        const list = element("ol");
-        for (const k of played) {
-            list.append(element("li", `Step ${k}: ${describe(recording, steps, k)}.`));
+        const { asked: tried, right, missed } = session.score();
+        $("practice-where").textContent = ended
+            ? `The end of the part, step ${n} of ${steps.length}.`
+            : `Move ${session.asked.indexOf(n) + 1} of ${session.asked.length}: step ${n} of ` +
+              `${steps.length}.`;
+        $("practice-score").textContent =
+            `Right at the first try: ${right} of ${tried} ${tried === 1 ? "move" : "moves"} ` +
+            `asked${missed.length > 0 ? `; ${missed.length} shown, so missed` : ""}.`;
+        const played = element("ol");
+        for (const k of session.played()) {
+            played.append(element("li", `Step ${k}: ${describe(recording, steps, k)}.`));
         }
-        log.replaceChildren(element("h4", "Played by itself since your last move"), list);
-        $("practice-question").textContent =
-            phase === "end"
-                ? session.asked.length === 0
-                    ? "Nothing in this part stores a link or reads a node: there is no move to make."
-                    : "The part has ended: your moves are summed up below."
-                : questionOf(context, n);
-        const shown = asking ? hiddenStep(recording, steps, n) : step;
+        $("practice-played").hidden = !played.firstChild;
+        $("practice-played").replaceChildren(element("h4", "Played since your last move"), played);
+        $("practice-question").textContent = ended ? "The part has ended." : questionOf(context, n);
+        const model = replay(steps, ended ? n : n - 1);
         $("practice-code").replaceChildren(...codeView(listing(recording, sources, step?.site)));
-        $("practice-frames").replaceChildren(...framesView(framesOf(recording, sources, shown)));
-        const figure = $("practice-figure");
-        const before = figure.querySelector("svg");
-        figure.replaceChildren(...figureOf(steps, n, !asking, undefined, made));
-        follow(before, figure.querySelector("svg"));
-        chosenLink = undefined;
+        $("practice-frames").replaceChildren(
+            ...framesView(framesOf(recording, sources, ended ? step : hiddenStep(steps, n), model)),
+        );
+        const drawing = $("practice-drawing");
+        const before = drawing.querySelector("svg");
+        drawing.replaceChildren(draw(listFor(model, steps[made - 1]), frame));
+        $("practice-caption").textContent = caption(model);
+        follow(before, drawing.querySelector("svg"));
+        chosen = undefined;
 
-        $("practice-move").hidden = phase === "end";
-        $("practice-link-choice").hidden = walking;
-        $("practice-target-label").textContent = walking
-            ? "The node the walk reads"
-            : "It then points at";
-        fill(link, session.choices.links);
-        fill(target, session.choices.targets);
-        for (const control of [link, target, $("practice-check"), $("practice-show")]) {
-            control.disabled = !asking;
-        }
-        $("practice-pointer").hidden = !asking;
+        form.hidden = ended;
+        $("practice-pointer").hidden = ended;
+        $("practice-link-choice").hidden = given;
+        $("practice-target-label").textContent = param
+            ? `${param.name} then ${param.reference ? "refers to" : "points at"}`
+            : given
+              ? "The node the walk reads"
+              : "It then points at";
+        fill(link, session.choices.links, asked === n);
+        fill(target, session.choices.targets, asked === n);
+        asked = n;
         $("practice-back").disabled = session.asked.indexOf(n) === 0;
-        $("practice-score").textContent = scoreText();
 
         const would = $("practice-would");
         would.hidden = !judged?.would;
         if (judged?.would) {
             const { steps: run, n: k } = judged.would;
-            const words = judged.other
-                ? `The other order's recording at its step ${k}, as that store leaves the list.`
-                : "What your move would make of the list: it is not made.";
-            would.replaceChildren(...figureOf(run, k, true, words));
+            would.replaceChildren(
+                ...figureOf(
+                    run,
+                    k,
+                    k,
+                    judged.other
+                        ? `The other order's recording after its step ${k}.`
+                        : "What your move would make of the list.",
+                ),
+            );
             if (judged.other) {
                 const { order, step: at } = judged.other;
-                const away = element("a", `Step ${at} of the other order, in a new tab`, {
-                    href: address({ order, practice: undefined, step: at }),
-                    target: "_blank",
-                });
-                const line = element("p");
-                line.append(away);
-                would.append(line);
+                would.append(element("p"));
+                would.lastChild.append(
+                    element("a", `Step ${at} of the other order, in a new tab`, {
+                        href: address({ order, practice: undefined, step: at }),
+                        target: "_blank",
+                    }),
+                );
             }
         }
-        summary();
+        summary(ended);
     }
 
     // The state's step follows the session's; a step the address names moves the session.
@@ -252,202 +242,181 @@ export function startPractice({ recordings, sources, state, runOf, onProgress, r
         if (state.get().step !== session.step()) state.set({ step: session.step() });
         else render();
     }
-    const say = (words) => {
-        $("practice-feedback").textContent = words;
-    };
-
-    // A step made, by a right move or shown: its sentence, then the next question, the focus
-    // on its first choice (or, at the part's end, on what says so).
-    function advance(result) {
-        made = result.step;
-        judged = null;
-        say(`${result.words} ${sentence(describe(context.recording, context.steps, made))}`);
-        report();
-        sync();
-        const first = [link, target].find((control) => !control.closest("[hidden]"));
-        (session.phase() === "end" ? $("practice-question") : first).focus();
-    }
-    function check(move) {
-        const result = session.move(move);
-        if (result?.right) return advance(result);
-        if (!result) return;
-        judged = result;
-        say(`Not right. ${judged.words} Try again, or ask to be shown.`);
-        report();
-        render();
-    }
-    $("practice-move").addEventListener("submit", (event) => {
-        event.preventDefault();
-        const move = { link: idOf(link.value), target: idOf(target.value) };
-        const walking = context.steps[session.step() - 1]?.kind === "field";
-        if ((!walking && move.link === undefined) || move.target === undefined) {
-            say(walking ? "Choose the node the walk reads." : "Choose a link and its target.");
-            return;
-        }
-        check(walking ? { link: null, target: move.target } : move);
-    });
-    $("practice-show").addEventListener("click", () => {
-        const shown = session.show();
-        if (shown) advance(shown);
-    });
-    // Back to the step asked before, or the part afresh: nothing marked, nothing judged.
-    const again = (words) => {
-        made = 0;
-        judged = null;
+    // After a move, or another step chosen: what to say, then the page as it now is.
+    const then = (words) => {
         say(words);
         report();
         sync();
     };
-    $("practice-back").addEventListener("click", () => {
-        session.back();
-        again("Back one move: the score keeps your first try at each step.");
-    });
-    $("practice-restart").addEventListener("click", () => {
-        session.restart();
-        again("The part starts again: no move made yet.");
-    });
-    $("practice-watch").addEventListener("click", () => {
+
+    form.onsubmit = (event) => {
+        event.preventDefault();
+        const given = link.closest("[hidden]") !== null;
+        const move = {
+            link: given ? null : /^\d+$/.test(link.value) ? Number(link.value) : link.value,
+            target: Number(target.value),
+        };
+        if (move.link === "" || target.value === "") {
+            say(given ? "Choose the node first." : "Choose a link and its target first.");
+            return;
+        }
+        const result = session.move(move);
+        if (!result) return;
+        judged = result.right ? null : result;
+        if (!result.right) return then(`Not right. ${result.words} Try again, or ask to be shown.`);
+        advance(result);
+    };
+    // A step made, by a right move or shown: its sentence, then the next question, the focus on
+    // its first choice (or, at the part's end, on what says so).
+    function advance(result) {
+        made = result.step;
+        then(`${result.words} ${sentence(describe(context.recording, context.steps, made))}`);
+        const first = link.closest("[hidden]") ? target : link;
+        (session.phase() === "end" ? $("practice-question") : first).focus();
+    }
+    $("practice-show").onclick = () => {
+        const shown = session.show();
+        if (shown) advance(shown);
+    };
+    // Back to the step asked before, or the part afresh: nothing marked, nothing judged.
+    const again = (go, words) => () => {
+        go();
+        judged = null;
+        made = 0;
+        then(words);
+    };
+    $("practice-back").onclick = again(
+        () => session.back(),
+        "Back one move: the score keeps your first try at each step.",
+    );
+    $("practice-restart").onclick = again(
+        () => session.restart(),
+        "The part starts again: no move made yet.",
+    );
+    $("practice-watch").onclick = () => {
         state.set({ practice: undefined });
         $("step-slider").focus();
-    });
-    $("practice-open").addEventListener("click", () => state.set({ practice: "all" }));
-    $("practice-empty").addEventListener("click", () => {
+    };
+    $("practice-open").onclick = () => state.set({ practice: "all" });
+    $("practice-empty").onclick = () => {
         target.value = "0";
-        if (chosenLink !== undefined || link.closest("[hidden]"))
-            $("practice-move").requestSubmit();
-    });
+        if (chosen !== undefined || link.closest("[hidden]")) form.requestSubmit();
+    };
 
     // The pointer's move on the drawing: a node's link box (or a variable's name), then a node.
-    $("practice-figure").addEventListener("click", (event) => {
+    $("practice-figure").onclick = (event) => {
         if (session?.phase() !== "ask") return;
         const name = event.target.closest("text.name");
         const node = event.target.closest("g.node");
-        const walking = link.closest("[hidden]") !== null;
-        if (name && !walking) {
-            chosenLink = name.textContent.replace(/^.*'s /, "");
-            link.value = chosenLink;
-            return;
-        }
-        if (!node) return;
-        const id = node.dataset.id;
-        const [, box] = node.querySelectorAll(":scope > rect");
-        const onLink = event.target === box || node.lastElementChild.contains(event.target);
-        if (onLink && !walking) {
-            chosenLink = Number(id);
-            link.value = id;
-            for (const chosen of node.ownerSVGElement.querySelectorAll(".chosen")) {
-                chosen.classList.remove("chosen");
-            }
+        const given = link.closest("[hidden]") !== null;
+        const box = node?.querySelectorAll(":scope > rect")[1];
+        if (name && !given) {
+            link.value = chosen = name.textContent.replace(/^.*'s /, "");
+        } else if (
+            node &&
+            !given &&
+            (event.target === box || node.lastChild.contains(event.target))
+        ) {
+            link.value = chosen = node.dataset.id;
+            node.ownerSVGElement.querySelector(".chosen")?.classList.remove("chosen");
             box.classList.add("chosen");
-            return;
+        } else if (node) {
+            target.value = node.dataset.id;
+            if (chosen !== undefined || given) form.requestSubmit();
         }
-        target.value = id;
-        if (chosenLink !== undefined || walking) $("practice-move").requestSubmit();
-    });
+    };
 
-    $("practice-worksheet").addEventListener("click", () => {
+    $("practice-worksheet").onclick = () => {
         worksheet($("worksheet"), context, session.part, runName(state.get()));
         document.body.classList.add("worksheet");
         print();
-    });
+    };
     addEventListener("afterprint", () => document.body.classList.remove("worksheet"));
 
     // The parts as links, whose addresses a teacher can copy: each opens here, in this page.
     function partLinks() {
-        const list = $("practice-parts");
-        list.replaceChildren();
         const named = partsOf(runOf({ ...state.get(), order: "program" }).steps);
-        for (const part of [wholeRun([]), ...named]) {
-            const item = element("li");
-            const made = element("a", part.title, {
-                href: address({ practice: part.name, step: undefined }),
-            });
-            made.addEventListener("click", (event) => {
-                event.preventDefault();
-                state.set({ practice: part.name, step: undefined });
-                $("practice-question").focus();
-            });
-            item.append(made);
-            list.append(item);
-        }
+        $("practice-parts").replaceChildren(
+            ...[wholeRun([]), ...named].map((part) => {
+                const item = element("li");
+                item.append(
+                    element("a", part.title, {
+                        href: address({ practice: part.name, step: undefined }),
+                    }),
+                );
+                item.firstChild.onclick = (event) => {
+                    event.preventDefault();
+                    state.set({ practice: part.name, step: undefined });
+                    $("practice-question").focus();
+                };
+                return item;
+            }),
+        );
     }
 
     state.listen((now, changed) => {
         if (changed.some((name) => ["order", "full", "fail"].includes(name))) partLinks();
-        if (!now.practice) {
-            $("practice-area").hidden = true;
-            $("watching").hidden = false;
-            return;
-        }
-        const was = key;
-        const chosen = JSON.stringify([now.order, now.full, now.fail, now.practice]);
-        if (chosen !== was) {
+        $("practice-area").hidden = !now.practice;
+        $("watching").hidden = Boolean(now.practice);
+        if (!now.practice) return;
+        if (JSON.stringify([now.order, now.full, now.fail, now.practice]) !== key) {
             open(now);
-            say("");
-            report();
+            then("");
         } else if (changed.includes("step") && now.step !== session.step()) {
             session.goTo(now.step ?? 0);
-            judged = null;
-            made = 0;
-            report();
-        }
-        sync();
+            again(() => {}, "")();
+        } else render();
     });
     partLinks();
     const first = state.get();
     if (first.practice) {
-        open(first, resume ?? { step: first.step });
-        report();
-        sync();
+        open(first, { step: first.step });
+        then("");
     }
     return {
         onProgress(callback) {
             progress = callback;
         },
-        // Takes a saved place back: false where no part is practised.
         resume(saved) {
             const now = state.get();
             if (!now.practice) return false;
             open(now, saved);
-            report();
-            sync();
+            then("");
             return true;
         },
     };
 }
 
-// The worksheet of a part, for paper: each asked step with its code line, the drawing before it
-// and room to draw the change; then the answer key, the drawings after, on pages of its own.
+// The worksheet of a part, for paper: each asked step with its question and code, the drawing
+// before it and room to draw the change; then the answer key, the drawings after, on pages of its
+// own.
 export function worksheet(section, context, part, run) {
     const { steps } = context;
-    const asked = askedIn(steps, part);
-    const sheet = element("ol", undefined, { className: "sheet" });
-    const key = element("ol", undefined, { className: "sheet" });
-    for (const n of asked) {
-        const item = element("li");
-        item.append(
+    const sheet = element("ol");
+    const key = element("ol");
+    for (const n of askedIn(steps, part)) {
+        sheet.append(element("li"));
+        sheet.lastChild.append(
             element("h3", questionOf(context, n)),
-            ...figureOf(steps, n, false),
+            ...figureOf(steps, n - 1),
             element("div", "Draw the change here.", { className: "room" }),
         );
-        sheet.append(item);
-        const answer = element("li");
-        answer.append(
+        key.append(element("li"));
+        key.lastChild.append(
             element("h3", `Step ${n}: ${answerOf(context, n)}`),
-            ...figureOf(steps, n, true),
+            ...figureOf(steps, n, n),
         );
-        key.append(answer);
     }
+    const title = part.title.toLowerCase();
     section.replaceChildren(
-        element("h2", `Worksheet: ${part.title.toLowerCase()} (${run})`),
+        element("h2", `Worksheet: ${title} (${run})`),
         element(
             "p",
-            `Name: ____________________. For each step below, the marked line of code runs on the ` +
-                "list as drawn: draw the change it makes, which link changes and what it then " +
-                "points at, or for the print, which node the walk reads.",
+            "Name: ____________________. Draw the change each step makes to the list drawn: " +
+                "the link that changes and where it then points, or the node the walk reads.",
         ),
         sheet,
-        element("h2", `Answer key: ${part.title.toLowerCase()}`, { className: "key" }),
+        element("h2", `Answer key: ${title}`, { className: "key" }),
         key,
     );
 }

@@ -12,8 +12,8 @@
 // { link, target }: link, a link variable's name or a node's address (its next); target, a
 // node's address or 0 for empty. A field of the walk asks only for its target.
 import { PARTS, WHOLE_RUN } from "./course.js";
-import { isLost, lostBy, reach, replay } from "./model.js";
-import { lineOf } from "./words.js";
+import { isCutOff, isLost, lostBy, reach, replay } from "./model.js";
+import { statementAt } from "./words.js";
 
 // The steps, by number (1 to the count), during which a call of the function named is active:
 // [first, last] for each call, in order.
@@ -47,11 +47,7 @@ export function partsOf(steps) {
         const make = makes.filter(([, made]) => made < first && made > after).at(-1);
         const made = make && steps.slice(make[0] - 1, make[1]).find((step) => step.made);
         const name = `insert-${made ? end.nodes.get(made.node).value : parts.length + 1}`;
-        parts.push({
-            name: parts.some((part) => part.name === name) ? `${name}-${first}` : name,
-            first: make ? make[0] : first,
-            last,
-        });
+        parts.push({ name, first: make ? make[0] : first, last });
         after = last;
     }
     parts.sort((one, two) => one.first - two.first);
@@ -67,10 +63,12 @@ export function partsOf(steps) {
 export const wholeRun = (steps) => ({ ...WHOLE_RUN, first: 1, last: steps.length });
 
 // Whether the learner makes this step: a store to a link that changes it (a node's next, or a
-// link variable; a new node's fields, made with it by make_node, play), or a field the print
+// link variable; a new node's fields, made with it by make_node, play); a call that binds a
+// link, for which the learner says where its first link points or refers; or a field the print
 // writes, for which the learner says which node the walk reads.
 export function isAsked(step) {
     if (step.kind === "field") return true;
+    if (step.kind === "call") return step.params.length > 0;
     if (step.before === step.after) return false;
     if (step.kind === "store") return step.field === "next" && step.before !== null;
     return step.kind === "variable";
@@ -82,20 +80,14 @@ export const askedIn = (steps, { first, last }) =>
         index + 1 >= first && index + 1 <= last && isAsked(step) ? [index + 1] : [],
     );
 
-// The names of nodes as the run ends: by value, or by address where a value is not set or two
-// nodes share one.
-function nodeNames(steps) {
-    const { nodes } = replay(steps, steps.length);
-    const values = [...nodes.values()].map(({ value }) => value);
-    return new Map(
-        [...nodes].map(([base, { value }]) => [
+// The names of nodes as the run ends: by value, or by address where a value is not set.
+const nodeNames = (steps) =>
+    new Map(
+        [...replay(steps, steps.length).nodes].map(([base, { value }]) => [
             base,
-            value === null || values.indexOf(value) !== values.lastIndexOf(value)
-                ? `0x${base.toString(16)}`
-                : String(value),
+            value === null ? `0x${base.toString(16)}` : String(value),
         ]),
     );
-}
 
 // Every link and every target of the run, in an order that gives nothing away: the link
 // variables as the run first shows them, then each node's next in the order the nodes are made;
@@ -139,12 +131,15 @@ export function linkAt(steps, n, id) {
 // The recorded step's move: the right one.
 export function rightMove(step) {
     if (step.kind === "field") return { link: null, target: step.node };
+    if (step.kind === "call") return { link: step.params[0].name, target: step.params[0].value };
     return { link: step.kind === "store" ? step.node : step.name, target: step.after };
 }
 
 const isRight = (steps, n, { link, target }) => {
     const step = steps[n - 1];
-    if (step.kind === "field") return target === step.node;
+    if (step.kind !== "store" && step.kind !== "variable") {
+        return target === rightMove(step).target;
+    }
     if (target !== step.after) return false;
     if (step.kind === "store") return link === step.node;
     const found = linkAt(steps, n, link);
@@ -169,28 +164,28 @@ const valueOf = (step, { fn, name, depth }) =>
         ?.value ?? null;
 
 // Step n as the learner sees it before moving: its line and its calls, the change hidden. A
-// stored variable shows its value before the store; at a field of the walk, the walk's own link
-// (the variable declared in the loop that points at the node read) shows where it was at the
-// field before, or unset.
-export function hiddenStep(recording, steps, n) {
+// stored variable shows its value before the store; a call's first link is not bound yet; at a
+// field of the walk, the print's own link shows where it was at the field before, or not set.
+export function hiddenStep(steps, n) {
     const step = steps[n - 1];
     if (step.kind === "variable") {
         const found = linkAt(steps, n, step.name);
         return withValue(step, found?.fn === step.fn ? found : step, step.before);
     }
-    if (step.kind !== "field") return step;
-    const depth = step.frames.length - 1;
-    const frame = step.frames[depth];
-    const before = steps[n - 2]?.frames?.[depth];
-    let hidden = step;
-    for (const { name, value } of frame.vars) {
-        const declared = recording.functions[frame.fn].vars.find((one) => one.name === name);
-        const walking = declared?.parameter === false || (declared?.scope ?? null) !== null;
-        if (value !== step.node || !walking) continue;
-        const was = before?.fn === frame.fn ? before.vars.find((one) => one.name === name) : null;
-        hidden = withValue(hidden, { fn: frame.fn, name, depth }, was ? was.value : null);
+    const depth = step.frames?.length - 1;
+    const frame = step.frames?.[depth];
+    if (step.kind === "call") {
+        const vars = frame.vars.filter(({ name }) => name !== step.params[0].name);
+        return {
+            ...step,
+            frames: step.frames.map((one, k) => (k === depth ? { ...one, vars } : one)),
+        };
     }
-    return hidden;
+    if (step.kind !== "field" || !step.link) return step;
+    const before = steps[n - 2]?.frames?.[depth];
+    const was =
+        before?.fn === frame.fn ? before.vars.find(({ name }) => name === step.link.name) : null;
+    return withValue(step, { fn: frame.fn, name: step.link.name, depth }, was ? was.value : null);
 }
 
 // The call of step n: the span of its innermost call, its function's name, and how many calls
@@ -250,7 +245,9 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     const say = wordsOf(context);
     const step = steps[n - 1];
     const before = replay(steps, n - 1);
-    const { link: id, target } = move;
+    const { target } = move;
+    // A call's link is the one it binds first: the learner says only where it points.
+    const id = step.kind === "call" ? step.params[0].name : move.link;
     const named = say.link(id);
     const aimed = say.target(target);
     const result = (kind, words, more) => ({ right: kind === "right", kind, words, ...more });
@@ -267,21 +264,19 @@ export function judge(context, n, move, part = { first: n, last: n }) {
         );
     }
     if (!link) {
-        const owner = (k) => {
-            const found = linkAt(steps, k, id);
-            return found.fn === null ? `the static ${id}` : `${fnName(found.fn)}'s ${id}`;
-        };
-        let [earlier, later] = [0, 0];
-        for (let k = n - 1; k >= 1 && !earlier; k -= 1) if (linkAt(steps, k, id)) earlier = k;
-        for (let k = n + 1; k <= steps.length && !later; k += 1)
-            if (linkAt(steps, k, id)) later = k;
-        const where = [
-            earlier && `${owner(earlier)} ended after step ${earlier}`,
-            later && `${owner(later)} begins at step ${later}`,
-        ].filter(Boolean);
+        // The nearest step where a variable of that name is in scope, and whose it is there.
+        const near = steps
+            .map((_, k) => k + 1)
+            .filter((k) => linkAt(steps, k, id))
+            .sort((one, two) => Math.abs(one - n) - Math.abs(two - n))[0];
+        const found = near && linkAt(steps, near, id);
+        const whose = found?.fn === null ? `the static ${id}` : `${fnName(found?.fn)}'s ${id}`;
         return result(
             "absent",
-            `There is no ${id} at this step${where.length ? `: ${where.join(", and ")}` : ""}.`,
+            `There is no ${id} at this step` +
+                (near
+                    ? `: ${whose} is in scope ${near > n ? "from" : "until"} step ${near}.`
+                    : "."),
         );
     }
     if (target && !before.nodes.has(target)) {
@@ -318,43 +313,40 @@ export function judge(context, n, move, part = { first: n, last: n }) {
         const here = step.count - 1;
         const from = walk[here - 1];
         const follow = from
-            ? `from ${say.node(from)}, it reads the node ${say.node(from)}.next points at`
-            : "it starts at the node the call is given";
+            ? `the walk reads the node ${say.node(from)}.next points at`
+            : "the walk starts where the call's head points";
         const later = walk.indexOf(target, here + 1);
         const earlier = here > 0 ? walk.lastIndexOf(target, here - 1) : -1;
         const old = asItWas(target, step.node);
         if (!target) {
-            return result(
-                "walk-ends",
-                `The walk does not end yet: it ends at an empty link, and ${follow}.`,
-            );
+            return result("walk-ends", `The walk does not end yet: ${follow}.`);
         }
         if (earlier >= 0) {
             return result(
                 "out-of-order",
-                `Node ${say.node(target)} was read already, as field ${earlier + 1} of this line. The walk goes on along the links: ${follow}.`,
+                `Node ${say.node(target)} was read already, as field ${earlier + 1}, and ${follow}.`,
             );
         }
         if (later > here) {
             return result(
                 "skipped",
-                `Node ${say.node(target)} comes later: that skips ${later - here === 1 ? "a node" : `${later - here} nodes`}. The walk follows one link at a time: ${follow}.` +
+                `Node ${say.node(target)} comes later: that skips ${later - here === 1 ? "a node" : `${later - here} nodes`}, as ${follow}.` +
                     (old ? ` In the list as it was (${say.list(old.then)}), it came next.` : ""),
             );
         }
         const apart = isLost(before, target)
             ? "it is lost: nothing reaches it any more"
             : before.reached.has(target)
-              ? "the walk never reaches it from here"
+              ? "the walk has passed it"
               : "it is not linked in yet";
         return result(
             "off-walk",
-            `Node ${say.node(target)} is not on the walk's way: ${apart}. The walk goes on: ${follow}.`,
+            `Node ${say.node(target)} is not on the walk's way (${apart}), and ${follow}.`,
         );
     }
 
     // The run with this step made as the move makes it, for the model to replay.
-    const seen = hiddenStep(recording, steps, n);
+    const seen = hiddenStep(steps, n);
     const made =
         link.node !== undefined
             ? {
@@ -368,7 +360,7 @@ export function judge(context, n, move, part = { first: n, last: n }) {
                   made: undefined,
               }
             : {
-                  ...withValue(seen, link, target),
+                  ...withValue(step.kind === "call" ? step : seen, link, target),
                   kind: "variable",
                   name: id,
                   fn: link.fn,
@@ -393,7 +385,7 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     const same = (mine, theirs) =>
         mine === theirs ||
         roles(step, mine).some((name) => roles(match.step, theirs).includes(name));
-    const code = (run, one) => lineOf(run, sources, one.site);
+    const code = (run, one) => statementAt(run, sources, one.site).text;
     if (
         match &&
         stores
@@ -404,14 +396,19 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     ) {
         const [was, then] = [replay(other.steps, match.n - 1), replay(other.steps, match.n)];
         const lost = lostBy(was, then);
+        const cut = [...then.nodes.keys()].filter(
+            (base) => was.reached.has(base) && isCutOff(then, base),
+        );
         let words =
-            `That is the other order: ${code(other.recording, match.step)} first. The recording of that order shows it at its step ${match.n}: ${say.link(match.step.node)} → ${say.target(match.step.after)}` +
-            (along(was).join() === now.join()
-                ? ""
-                : ` (by then the list of that recording is ${say.reached(was)}, as its earlier stores went that way too)`) +
+            `That is the other order: ${code(other.recording, match.step)} first. Its recording shows, at step ${match.n}: ${say.link(match.step.node)} → ${say.target(match.step.after)}` +
+            (along(was).join() === now.join() ? "" : ` (by then its list is ${say.reached(was)})`) +
             (lost.length > 0
-                ? `, and ${joined(lost.map(say.node))} are lost: nothing reaches them any more.`
-                : ".");
+                ? `, and ${joined(lost.map(say.node))} ${lost.length > 1 ? "are" : "is"} lost: nothing reaches ${lost.length > 1 ? "them" : "it"} any more`
+                : "") +
+            (cut.length > 0
+                ? `; ${joined(cut.map(say.node))} ${cut.length > 1 ? "are" : "is"} cut off from the list`
+                : "") +
+            ".";
         for (const { step: next, n: k } of nodeStores(other.steps, span).slice(place + 1)) {
             words +=
                 ` Then ${code(other.recording, next)} makes ${say.link(next.node)} → ${say.target(next.after)}` +
@@ -446,7 +443,7 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     }
     const round =
         cycle &&
-        `the links go round ${[...cycle.ring, cycle.ring[0]].map(say.node).join(" → ")} → … for ever: the print would never end`;
+        `the links go round ${[...cycle.ring, cycle.ring[0]].map(say.node).join(" → ")} → …: the print would never end`;
 
     // The place counted in the list as it was: the node chosen where the right one differs.
     const right = rightMove(step);
@@ -456,7 +453,7 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     if (old) {
         return result(
             "old-list",
-            `Node ${say.node(chosen)} is ${links(old.at)} on from the head in the list as it was: ${say.list(old.then)}. The links are followed as they are now: ${say.reached(before)}, and ${links(old.at)} on from the head is node ${say.node(now[old.at])}.` +
+            `Node ${say.node(chosen)} is ${links(old.at)} on from the head in the list as it was (${say.list(old.then)}). Along the links as they are now (${say.reached(before)}), ${links(old.at)} on is node ${say.node(now[old.at])}.` +
                 (cycle ? ` That move would make a cycle too: ${round}.` : ""),
             wrong,
         );
@@ -469,8 +466,7 @@ export function judge(context, n, move, part = { first: n, last: n }) {
             target === id
                 ? `points ${say.node(id)} at itself`
                 : `points ${say.node(id)} ${target === behind ? "back " : ""}at ${say.node(target)}${target === behind ? ", the node before it" : ""}`;
-        const when =
-            cycle.at === n ? "" : `, once step ${cycle.at} is made as the program makes it`;
+        const when = cycle.at === n ? "" : `, once step ${cycle.at} is made`;
         return result(
             "cycle",
             `That makes a cycle: ${named} → ${aimed} ${back}${when}, and ${round}.`,
@@ -478,31 +474,29 @@ export function judge(context, n, move, part = { first: n, last: n }) {
         );
     }
 
-    // Otherwise, what the move would do, and which half of it is right.
+    // Otherwise, what the move would do, and which half of it is right: the link, or where it
+    // points.
     const lost = lostBy(before, replay(would, n));
     const what =
         made.before === target
-            ? `${named} already points at ${aimed}: that move changes nothing`
+            ? `${named} already points at ${aimed}: that changes nothing`
             : lost.length > 0
-              ? `${named} → ${aimed} would lose ${joined(lost.map(say.node))}: nothing would reach them`
-              : `${named} → ${aimed} would point ${link.node === undefined ? named : `node ${say.node(id)}`} at ${target ? `node ${say.node(target)}` : "nothing"}`;
-    if (
-        link.node === undefined ? link.name === step.name && link.fn === step.fn : id === right.link
-    ) {
-        return result(
-            "target",
-            `${named} is the link that changes, but not to ${aimed}: ${what}. Read what the marked line stores.`,
-            wrong,
-        );
-    }
-    if (target === right.target) {
-        return result(
-            "link",
-            `The changed link does point at ${aimed}, but it is not ${named}: ${what}. Read which link the marked line stores to.`,
-            wrong,
-        );
-    }
-    return result("other", `Not this: ${what}. Read the marked line again.`, wrong);
+              ? `${named} → ${aimed} would lose ${joined(lost.map(say.node))}`
+              : `${named} → ${aimed} is not what the code does`;
+    const half =
+        step.kind !== "call" &&
+        (link.node === undefined
+            ? link.name === step.name && link.fn === step.fn
+            : id === right.link)
+            ? "target"
+            : target === right.target && step.kind !== "call"
+              ? "link"
+              : "other";
+    return result(
+        half,
+        `${{ target: `${named} is the right link. `, link: `${aimed} is right, but not for ${named}. ` }[half] ?? ""}${what}. Read the marked code again.`,
+        wrong,
+    );
 }
 
 // The right move in words: "15.next → node 20", or the node the walk reads.
@@ -518,16 +512,18 @@ export function answerOf(context, n) {
 export function questionOf(context, n) {
     const { recording, sources, steps } = context;
     const step = steps[n - 1];
-    const code = lineOf(recording, sources, step.site);
-    const { name } = recording.functions[step.site.fn];
-    const where = `Step ${n}, ${name} at ${recording.files[step.site.file]} line ${step.site.line}`;
-    if (step.kind === "field") {
-        return (
-            `${where}: ${code} The print writes field ${step.count} of its line: which node ` +
-            "does the walk read?"
-        );
+    // A call is asked at the caller's statement, which passes its links.
+    const site = step.kind === "call" ? (step.frames.at(-2) ?? step.site) : step.site;
+    const code = statementAt(recording, sources, site).text;
+    const where = `Step ${n}, ${recording.functions[site.fn].name} at ${recording.files[site.file]} line ${site.line}: ${code}`;
+    if (step.kind === "call") {
+        const [first] = step.params;
+        return `${where} calls ${step.name}: which node does ${first.name} ${first.reference ? "refer to" : "point at"}?`;
     }
-    return `${where}: ${code} Which link changes, and what does it then point at?`;
+    if (step.kind === "field") {
+        return `${where} The print writes field ${step.count} of its line: which node does the walk read?`;
+    }
+    return `${where} Which link changes, and what does it then point at?`;
 }
 
 // A learner's moves, compact and JSON-able: [step, link, target] for a move ([step, null,
@@ -540,32 +536,21 @@ const isMove = (choices, asked) => (move) =>
             (move[1] === null || choices.links.some(({ id }) => id === move[1])) &&
             choices.targets.some(({ id }) => id === move[2])));
 
-// The score of a part from the moves: the asked steps tried so far, those right at the first
-// try, those shown (missed), and those made right after a wrong try.
+// The score of a part from the moves: the asked steps tried so far, how many were right at the
+// first try, those shown (missed), and those not right at the first try (shown or not).
 export function scoreOf(context, asked, moves) {
     const first = new Map();
-    const shown = new Set();
+    const missed = [];
     for (const [n, link, target] of moves) {
         if (!asked.includes(n)) continue;
-        if (target === undefined) shown.add(n);
+        if (target === undefined && !missed.includes(n)) missed.push(n);
         if (!first.has(n)) {
             first.set(n, target !== undefined && isRight(context.steps, n, { link, target }));
         }
     }
     const tried = asked.filter((n) => first.has(n));
-    return {
-        asked: tried.length,
-        right: tried.filter((n) => first.get(n)).length,
-        missed: tried.filter((n) => shown.has(n)),
-        retried: tried.filter(
-            (n) =>
-                !first.get(n) &&
-                !shown.has(n) &&
-                moves.some(
-                    ([k, link, target]) => k === n && isRight(context.steps, n, { link, target }),
-                ),
-        ),
-    };
+    const wrong = tried.filter((n) => !first.get(n));
+    return { asked: tried.length, right: tried.length - wrong.length, missed, wrong };
 }
 
 // A practice session of one part: where the learner is, what they have done, and each move
@@ -601,7 +586,8 @@ export function practise(context, part, resume = {}) {
             if (phase !== "ask") return null;
             const n = asked[at];
             const judged = judge(context, n, move, part);
-            moves.push([n, context.steps[n - 1].kind === "field" ? null : move.link, move.target]);
+            const given = ["field", "call"].includes(context.steps[n - 1].kind);
+            moves.push([n, given ? null : move.link, move.target]);
             if (judged.right) goTo(n + 1);
             return { ...judged, step: n };
         },

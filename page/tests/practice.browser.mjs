@@ -113,7 +113,7 @@ const seen = (tab) =>
             feedback: text("practice-feedback"),
             score: text("practice-score"),
             where: text("practice-where"),
-            problem: text("address-problem") + text("practice-problem"),
+            problem: text("address-problem"),
             title: text("practice-title"),
             hash: location.hash,
             search: location.search,
@@ -168,25 +168,19 @@ const playRight = async (tab, moves) => {
 const cases = [
     {
         part: "insert-15",
-        before: [
-            ["at", "node 10"],
-            ["node", "node 15"],
-        ],
+        before: [[null, "node 10"]],
         wrong: ["10.next", "node 15"],
-        says: /^Not right\. That is the other order: at\.next = &node; first\..* 20, 30 and 40 are lost.*15 points at itself, a cycle/,
+        says: /^Not right\. That is the other order: at\.next = &node; first\..* 20 and 30 are lost.* 40 is cut off from the list\..*15 points at itself, a cycle/,
         other: "wrong",
         after: [
             ["15.next", "node 20"],
             ["10.next", "node 15"],
         ],
-        score: "Right at the first try: 3 of 4 moves asked.",
+        score: "Right at the first try: 2 of 3 moves asked.",
     },
     {
         part: "insert-25",
-        before: [
-            ["at", "node 20"],
-            ["node", "node 25"],
-        ],
+        before: [[null, "node 20"]],
         wrong: ["20.next", "node 25"],
         says: /That is the other order: at\.next = &node; first\..*25 points at itself, a cycle/,
         other: "wrong",
@@ -195,16 +189,13 @@ const cases = [
     {
         part: "insert-25",
         before: [],
-        wrong: ["at", "node 30"],
-        says: /Node 30 is 2 links on from the head in the list as it was: 10, 20, 30, 40\..*is node 20\./,
-        after: [["at", "node 20"]],
+        wrong: [null, "node 30"],
+        says: /Node 30 is 2 links on from the head in the list as it was \(10, 20, 30, 40\)\..*is node 20\./,
+        after: [[null, "node 20"]],
     },
     {
         part: "insert-15",
-        before: [
-            ["at", "node 10"],
-            ["node", "node 15"],
-        ],
+        before: [[null, "node 10"]],
         wrong: ["15.next", "node 10"],
         says: /That makes a cycle: 15\.next → node 10 points 15 back at 10, the node before it/,
         after: [["15.next", "node 20"]],
@@ -213,7 +204,7 @@ const cases = [
         part: "build",
         before: [],
         wrong: ["at", "node 10"],
-        says: /There is no at at this step: insert_after's at begins at step \d+\./,
+        says: /There is no at at this step: insert_after's at is in scope from step \d+\./,
         after: [["head", "node 10"]],
     },
     {
@@ -225,28 +216,29 @@ const cases = [
     },
     {
         part: "print-2",
-        before: [[null, "node 10"]],
+        before: [
+            [null, "node 10"],
+            [null, "node 10"],
+        ],
         wrong: [null, "node 20"],
-        says: /Node 20 comes later: that skips a node\./,
+        says: /Node 20 comes later: that skips a node, as the walk reads the node 10\.next points at/,
         after: [[null, "node 15"]],
     },
     {
         part: "print-2",
         before: [
             [null, "node 10"],
+            [null, "node 10"],
             [null, "node 15"],
         ],
         wrong: [null, "node 10"],
-        says: /Node 10 was read already, as field 1 of this line\./,
+        says: /Node 10 was read already, as field 1, and the walk reads the node 15\.next/,
         after: [[null, "node 20"]],
     },
     {
         query: "?order=wrong",
         part: "insert-15",
-        before: [
-            ["at", "node 10"],
-            ["node", "node 15"],
-        ],
+        before: [[null, "node 10"]],
         wrong: ["15.next", "node 20"],
         says: /That is the other order: node\.next = at\.next; first\./,
         other: "program",
@@ -254,18 +246,19 @@ const cases = [
             ["10.next", "node 15"],
             ["15.next", "node 15"],
         ],
-        score: "Right at the first try: 3 of 4 moves asked.",
+        score: "Right at the first try: 2 of 3 moves asked.",
     },
     {
         query: "?order=wrong",
         part: "print-2",
         before: [
             [null, "node 10"],
+            [null, "node 10"],
             [null, "node 15"],
             [null, "node 25"],
         ],
         wrong: [null, "node 30"],
-        says: /Node 30 is not on the walk's way: it is lost/,
+        says: /Node 30 is not on the walk's way \(it is lost/,
         after: [[null, "node 25"]],
     },
 ];
@@ -296,7 +289,7 @@ for (const one of cases) {
             // to watching.
             assert.equal(now.asking, false);
             assert.equal(now.score, one.score);
-            assert.match(now.summary, /Right after another try:Step \d+: /);
+            assert.match(now.summary, /Not right at the first try:Step \d+: /);
             await tab.focus("#practice-summary a");
             await tab.keyboard.press("Enter");
             const watching = await tab.evaluate(() => ({
@@ -315,15 +308,15 @@ for (const one of cases) {
 
 test("show me counts as missed; back, restart and watching at the same step", async () => {
     const tab = await open("?practice=insert-15");
-    await playRight(tab, [["at", "node 10"]]);
+    await playRight(tab, [[null, "node 10"]]);
     await tab.focus("#practice-show");
     await tab.keyboard.press("Enter");
     const shown = await seen(tab);
-    assert.match(shown.feedback, /^Shown: node → node 15\. /);
+    assert.match(shown.feedback, /^Shown: 15\.next → node 20\. /);
     assert.equal(shown.score, "Right at the first try: 1 of 2 moves asked; 1 shown, so missed.");
-    assert.match(shown.where, /^Move 3 of 4: /);
+    assert.match(shown.where, /^Move 3 of 3: /);
     await tab.click("#practice-back");
-    assert.match((await seen(tab)).where, /^Move 2 of 4: /);
+    assert.match((await seen(tab)).where, /^Move 2 of 3: /);
     await tab.click("#practice-watch");
     const watching = await tab.evaluate(() => [
         document.getElementById("watching").hidden,
@@ -343,10 +336,7 @@ test("show me counts as missed; back, restart and watching at the same step", as
 
 test("a move made with the pointer on the drawing: a link's box, then its node", async () => {
     const tab = await open("?practice=insert-15");
-    await playRight(tab, [
-        ["at", "node 10"],
-        ["node", "node 15"],
-    ]);
+    await playRight(tab, [[null, "node 10"]]);
     const box = async (value, which) => {
         const node = await tab.evaluateHandle(
             (text, k) =>
@@ -367,13 +357,13 @@ test("a move made with the pointer on the drawing: a link's box, then its node",
 
 test("#step=N inside practice asks that step; an unknown part and a run without it are named", async () => {
     const first = await open("?practice=insert-25");
-    await playRight(first, [["at", "node 20"]]);
+    await playRight(first, [[null, "node 20"]]);
     const asked = await seen(first);
     await first.close();
     const tab = await open(`?practice=insert-25${asked.hash}`);
     const opened = await seen(tab);
     assert.equal(opened.question, asked.question);
-    assert.match(opened.where, /^Move 2 of 4: /);
+    assert.match(opened.where, /^Move 2 of 3: /);
     await tab.close();
     for (const [address, problem, title] of [
         [
@@ -412,7 +402,7 @@ test("the worksheet prints each asked step with room to draw, the answer key on 
     const pages = stdout.split("\f").filter((sheet) => sheet.trim() !== "");
     const asked = [...stdout.matchAll(/^\s*Step (\d+), /gm)].map((found) => found[1]);
     const answers = [...stdout.matchAll(/^\s*Step (\d+): (.+?)\s*$/gm)].map((found) => found[1]);
-    assert.equal(asked.length, 4, stdout);
+    assert.equal(asked.length, 3, stdout);
     assert.deepEqual(answers, asked, "an answer for each step asked, in order");
     assert.match(stdout, /Step \d+: 15\.next → node 20/);
     assert.match(stdout, /Draw the change here\./);
@@ -431,10 +421,7 @@ for (const scheme of ["light", "dark", "forced"]) {
     for (const width of [320, 1100]) {
         test(`practice at ${width} px in ${scheme} colours`, async () => {
             const tab = await open("?practice=insert-15", { scheme, width });
-            await playRight(tab, [
-                ["at", "node 10"],
-                ["node", "node 15"],
-            ]);
+            await playRight(tab, [[null, "node 10"]]);
             await move(tab, "10.next", "node 15");
             assert.ok((await seen(tab)).would);
             await tab.evaluate(axeSource);
@@ -460,8 +447,7 @@ for (const [scheme, moves] of [
     test(`a right move as 15 is linked in, ${scheme} motion`, async () => {
         const tab = await open("?practice=insert-15", { scheme });
         await playRight(tab, [
-            ["at", "node 10"],
-            ["node", "node 15"],
+            [null, "node 10"],
             ["15.next", "node 20"],
         ]);
         await tab.evaluate(() => Promise.all(document.getAnimations().map((one) => one.finished)));

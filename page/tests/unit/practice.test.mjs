@@ -70,20 +70,22 @@ test("the parts are found from the calls the run makes, each with its own steps"
         const asked = askedIn(context.steps, part).map((n) => context.steps[n - 1]);
         const what = `${order} ${name}`;
         if (name.startsWith("print")) {
+            // The call, where its head points, then each field the walk reads.
             assert.ok(steps.every((step) => step.frames.some((f) => f.name === "print_list")));
+            assert.equal(asked[0].kind, "call", what);
             assert.deepEqual(
-                asked,
+                asked.slice(1),
                 steps.filter((step) => step.kind === "field"),
                 what,
             );
-            assert.ok(check(asked, context), what);
+            assert.ok(check(asked.slice(1), context), what);
         } else if (name.startsWith("insert")) {
-            // From the new node's making to insert_after's last store: its two links passed in
-            // and its two stores are asked, the new node's own fields play.
+            // From the new node's making to insert_after's last store: where its at refers as
+            // the call starts, then its two stores; the new node's own fields play.
             assert.ok(steps[0].made && steps.at(-1).frames.at(-1).name === "insert_after", what);
             assert.deepEqual(
                 asked.map((step) => step.kind),
-                ["variable", "variable", "store", "store"],
+                ["call", "store", "store"],
                 what,
             );
             assert.ok(check(steps, context), what);
@@ -120,16 +122,22 @@ test("at each asked step, of every link and target offered, only the recorded mo
         const whole = wholeRun(context.steps);
         for (const n of askedIn(context.steps, whole)) {
             const step = context.steps[n - 1];
-            const field = step.kind === "field";
+            // At a field of the walk and at a call the link is given: only the target is asked.
+            const given = step.kind === "field" || step.kind === "call";
             const right = [];
-            for (const link of field ? [{ id: null }] : links) {
+            for (const link of given ? [{ id: null }] : links) {
                 for (const target of targets) {
                     const judged = judge(context, n, { link: link.id, target: target.id }, whole);
                     assert.ok(judged.words, `${order} step ${n}: a move without words`);
                     if (judged.right) right.push({ link: link.id, target: target.id });
                 }
             }
-            assert.deepEqual(right, [rightMove(step)], `${order} step ${n}`);
+            const expected = rightMove(step);
+            assert.deepEqual(
+                right,
+                [given ? { ...expected, link: null } : expected],
+                `${order} step ${n}`,
+            );
         }
     }
 });
@@ -145,7 +153,7 @@ const mistakes = [
         move: ["10.next", "node 15"],
         kind: "order",
         other: "wrong",
-        says: /at\.next = &node; first.*its step (\d+): 10\.next → node 15, and 20, 30 and 40 are lost.*15 points at itself, a cycle/,
+        says: /at\.next = &node; first\. Its recording shows, at step (\d+): 10\.next → node 15, and 20 and 30 are lost: nothing reaches them any more; 40 is cut off from the list\..*15 points at itself, a cycle/,
     },
     {
         name: "at the insertion of 25, at.next pointed at the new node first",
@@ -155,7 +163,7 @@ const mistakes = [
         move: ["20.next", "node 25"],
         kind: "order",
         other: "wrong",
-        says: /at\.next = &node; first.*its step (\d+): 15\.next → node 25 \(by then .*10, 15, then back to 15, a cycle.*25 points at itself, a cycle/,
+        says: /at\.next = &node; first\. Its recording shows, at step (\d+): 15\.next → node 25 \(by then its list is 10, 15, then back to 15, a cycle\).*25 points at itself, a cycle/,
     },
     {
         name: "in the other order's run, the program's order is the other order",
@@ -165,16 +173,16 @@ const mistakes = [
         move: ["15.next", "node 20"],
         kind: "order",
         other: "program",
-        says: /node\.next = at\.next; first.*its step (\d+): 15\.next → node 20\. Then at\.next = &node; makes 10\.next → node 15\.$/,
+        says: /node\.next = at\.next; first\. Its recording shows, at step (\d+): 15\.next → node 20\. Then at\.next = &node; makes 10\.next → node 15\.$/,
     },
     {
-        name: "25's place counted in the list as it was: at",
+        name: "25's place counted in the list as it was: where at refers",
         order: "program",
         part: "insert-25",
         at: "at → node 20",
         move: ["at", "node 30"],
         kind: "old-list",
-        says: /Node 30 is 2 links on from the head in the list as it was: 10, 20, 30, 40\. .* as they are now: 10, 15, 20, 30, 40, and 2 links on from the head is node 20\./,
+        says: /Node 30 is 2 links on from the head in the list as it was \(10, 20, 30, 40\)\. Along the links as they are now \(10, 15, 20, 30, 40\), 2 links on is node 20\./,
     },
     {
         name: "25's place counted in the list as it was: 25.next",
@@ -183,7 +191,7 @@ const mistakes = [
         at: "25.next → node 30",
         move: ["25.next", "node 40"],
         kind: "old-list",
-        says: /Node 40 is 3 links on .* 10, 20, 30, 40\. .* node 30\./,
+        says: /Node 40 is 3 links on .* \(10, 20, 30, 40\)\. .* node 30\./,
     },
     {
         name: "the new node pointed back at its predecessor",
@@ -192,7 +200,7 @@ const mistakes = [
         at: "15.next → node 20",
         move: ["15.next", "node 10"],
         kind: "cycle",
-        says: /points 15 back at 10, the node before it, once step \d+ is made .* 15 → 10 → 15 → …/,
+        says: /points 15 back at 10, the node before it, once step \d+ is made, and the links go round 15 → 10 → 15 → …/,
     },
     {
         name: "a variable out of scope",
@@ -201,7 +209,7 @@ const mistakes = [
         at: "tail → node 10",
         move: ["at", "node 10"],
         kind: "absent",
-        says: /^There is no at at this step: insert_after's at begins at step \d+\.$/,
+        says: /^There is no at at this step: insert_after's at is in scope from step \d+\.$/,
     },
     {
         name: "a node not yet made",
@@ -219,7 +227,7 @@ const mistakes = [
         at: "the walk reads node 15",
         move: [null, "node 20"],
         kind: "skipped",
-        says: /skips a node.*from 10, it reads the node 10\.next points at\. In the list as it was \(10, 20, 30, 40\), it came next/,
+        says: /skips a node, as the walk reads the node 10\.next points at\. In the list as it was \(10, 20, 30, 40\), it came next/,
     },
     {
         name: "in the walk, a node read out of order",
@@ -228,7 +236,7 @@ const mistakes = [
         at: "the walk reads node 20",
         move: [null, "node 10"],
         kind: "out-of-order",
-        says: /Node 10 was read already, as field 1 .* from 15, it reads the node 15\.next points at/,
+        says: /Node 10 was read already, as field 1, and the walk reads the node 15\.next points at/,
     },
     {
         name: "in the walk, the walk ended early",
@@ -237,7 +245,7 @@ const mistakes = [
         at: "the walk reads node 40",
         move: [null, "empty"],
         kind: "walk-ends",
-        says: /does not end yet.*from 30/,
+        says: /does not end yet: the walk reads the node 30\.next points at/,
     },
     {
         name: "in the other order's walk, a node lost",
@@ -246,7 +254,7 @@ const mistakes = [
         at: "the walk reads node 25",
         move: [null, "node 30"],
         kind: "off-walk",
-        says: /Node 30 is not on the walk's way: it is lost/,
+        says: /Node 30 is not on the walk's way \(it is lost/,
     },
 ];
 
@@ -280,13 +288,13 @@ test("a changed program changes the right moves: the judge follows the recording
         askedIn(context.steps, partOf(context, "insert-15")).map((n) => [n, answerOf(context, n)]);
     assert.deepEqual(
         answers(program).map(([, answer]) => answer),
-        ["at → node 10", "node → node 15", "15.next → node 20", "10.next → node 15"],
+        ["at → node 10", "15.next → node 20", "10.next → node 15"],
     );
     assert.deepEqual(
         answers(changed).map(([, answer]) => answer),
-        ["at → node 10", "node → node 15", "10.next → node 15", "15.next → node 15"],
+        ["at → node 10", "10.next → node 15", "15.next → node 15"],
     );
-    for (const [n] of answers(program).slice(2)) {
+    for (const [n] of answers(program).slice(1)) {
         const move = rightMove(program.steps[n - 1]);
         assert.equal(judge(program, n, move).right, true);
         assert.equal(judge(changed, n, move).right, false);
@@ -305,29 +313,29 @@ test("a changed program changes the right moves: the judge follows the recording
 
 test("before the move, the step's change is hidden from the calls and the drawing", () => {
     for (const order of ["program", "wrong"]) {
-        const context = contextOf(order);
-        const { recording, steps } = context;
+        const { steps } = contextOf(order);
         for (const n of askedIn(steps, wholeRun(steps))) {
             const step = steps[n - 1];
-            const hidden = hiddenStep(recording, steps, n);
+            const hidden = hiddenStep(steps, n);
+            const vars = hidden.frames.at(-1)?.vars ?? [];
+            const what = `${order} step ${n}`;
             if (step.kind === "variable") {
-                const place = step.fn === null ? hidden.statics : hidden.frames.at(-1).vars;
-                assert.equal(place.find(({ name }) => name === step.name).value, step.before);
-            } else if (step.kind === "field" && step.count > 1) {
-                // The walk's link still at the node before, unless that is the node read too.
-                const before = steps.slice(0, n - 1).findLast((one) => one.kind === "field");
-                if (before.node !== step.node) {
-                    assert.ok(
-                        !hidden.frames
-                            .at(-1)
-                            .vars.some(({ name, value }) => name === "node" && value === step.node),
-                        `${order} step ${n}`,
-                    );
-                }
-            }
-            // The drawing before: the link stored does not point at its new target yet.
-            if (step.kind === "store") {
-                assert.notEqual(replay(steps, n - 1).nodes.get(step.node).next, step.after);
+                const place = step.fn === null ? hidden.statics : vars;
+                assert.equal(place.find(({ name }) => name === step.name).value, step.before, what);
+            } else if (step.kind === "call") {
+                // The call's first link is not bound yet; its others are.
+                assert.ok(!vars.some(({ name }) => name === step.params[0].name), what);
+                assert.equal(vars.length, step.frames.at(-1).vars.length - 1, what);
+            } else if (step.kind === "field") {
+                // The print's link is where it was at the field before, not yet at the node read.
+                const before = steps[n - 2].frames
+                    .at(-1)
+                    .vars.find(({ name }) => name === step.link.name);
+                const shown = vars.find(({ name }) => name === step.link.name);
+                assert.equal(shown.value, before?.value ?? null, what);
+            } else {
+                // The drawing before: the link stored does not point at its new target yet.
+                assert.notEqual(replay(steps, n - 1).nodes.get(step.node).next, step.after, what);
             }
         }
     }
@@ -337,32 +345,29 @@ test("a session scores right at the first try, counts being shown as missed, and
     const context = contextOf("program");
     const part = partOf(context, "insert-15");
     const session = practise(context, part);
-    const [first, second, third, fourth] = session.asked;
+    const [first, second, third] = session.asked;
     assert.equal(session.step(), first);
     assert.equal(session.played()[0], part.first, "the new node's making plays first");
-    // Right at once; wrong then right; shown; wrong then shown. A right move, or one shown, goes
-    // on to the next step asked; a wrong one stays.
+    // Right at once; wrong then right; wrong then shown. A right move, or one shown, goes on to
+    // the next step asked; a wrong one stays.
     assert.equal(session.move(rightMove(context.steps[first - 1])).right, true);
     assert.equal(session.step(), second);
-    assert.deepEqual(session.played(), [], "the two links passed in are asked one after the other");
-    assert.equal(session.move(moveOf(context, "node", "node 10")).right, false);
+    assert.equal(session.move(moveOf(context, "15.next", "node 10")).kind, "cycle");
     assert.equal(session.step(), second, "a wrong move is not made");
     assert.equal(session.move(rightMove(context.steps[second - 1])).right, true);
-    assert.equal(session.show().kind, "shown");
-    assert.equal(session.step(), fourth);
     assert.equal(session.move(moveOf(context, "10.next", "node 10")).kind, "cycle");
     const saved = JSON.parse(JSON.stringify(session.progress()));
     assert.deepEqual(
         { ...saved, moves: saved.moves.length },
-        { part: "insert-15", asked: 4, right: 1, step: fourth, moves: 5, done: false },
+        { part: "insert-15", asked: 3, right: 1, step: third, moves: 4, done: false },
     );
-    session.show();
+    assert.equal(session.show().kind, "shown");
     assert.equal(session.phase(), "end");
     assert.deepEqual(session.score(), {
-        asked: 4,
+        asked: 3,
         right: 1,
-        missed: [third, fourth],
-        retried: [second],
+        missed: [third],
+        wrong: [second, third],
     });
     assert.equal(session.progress().done, true);
     assert.equal(session.step(), part.last);
