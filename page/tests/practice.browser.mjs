@@ -7,11 +7,13 @@
 // with pdftotext); and every screen and colour scheme clean for axe-core. The page may make no
 // request but for itself and write no error on the console.
 //
-// Usage: node page/tests/practice.browser.mjs NODE-MODULES BROWSER EXECUTABLE PAGE
+// Usage: node page/tests/practice.browser.mjs NODE-MODULES BROWSER EXECUTABLE PAGE [SCREENSHOT]
 //   NODE-MODULES  the folder npm ci installed page/tests/package-lock.json's packages into
 //   BROWSER       chrome or firefox
 //   EXECUTABLE    the browser to run, such as /usr/bin/chromium or /usr/bin/firefox-esr
 //   PAGE          linkwalk.html
+//   SCREENSHOT    where to save a picture of the feedback on the wrong order at the insertion
+//                 of 15 (docs/linkwalk-practice.png is one)
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
@@ -22,7 +24,7 @@ import { after, test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { promisify } from "node:util";
 
-const [nodeModules, browserName, executable, page] = process.argv.slice(2);
+const [nodeModules, browserName, executable, page, screenshot] = process.argv.slice(2);
 if (!page || !["chrome", "firefox"].includes(browserName)) {
     console.error("usage: node practice.browser.mjs NODE-MODULES chrome|firefox EXECUTABLE PAGE");
     process.exit(2);
@@ -274,6 +276,22 @@ for (const one of cases) {
         assert.equal(wrong.hash, asked.hash, "a wrong move is not made: the step stays");
         assert.equal(wrong.question, asked.question);
         assert.equal(wrong.focused, "practice-check", "the focus stays for another try");
+        if (screenshot && one.other === "wrong" && one.part === "insert-15") {
+            // The question, the drawing, the move and what the other order's run shows.
+            await tab.setViewport({ width: 900, height: 900 });
+            await tab.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
+            const box = await tab.evaluate(() => {
+                const top = document.getElementById("practice-question").getBoundingClientRect();
+                const end = document.getElementById("practice-would").getBoundingClientRect();
+                return {
+                    x: 0,
+                    y: top.top + scrollY - 8,
+                    width: 900,
+                    height: end.bottom - top.top + 16,
+                };
+            });
+            await tab.screenshot({ path: screenshot, clip: box, captureBeyondViewport: true });
+        }
         if (one.other) {
             // The link goes to this very step of the other order's run, in watching.
             assert.ok(wrong.would && wrong.other, "the other order's drawing and link");
