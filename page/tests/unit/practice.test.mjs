@@ -203,6 +203,17 @@ const mistakes = [
         says: /points 15 back at 10, the node before it, once step \d+ is made, and the links go round 15 → 10 → 15 → …/,
     },
     {
+        // The other order's second statement, node.next = at.next, is not one this call runs
+        // later: 15 pointed at itself here is a cycle, not the other order.
+        name: "at the second store, the new node pointed at itself",
+        order: "program",
+        part: "insert-15",
+        at: "10.next → node 15",
+        move: ["15.next", "node 15"],
+        kind: "cycle",
+        says: /^That makes a cycle: 15\.next → node 15 points 15 at itself/,
+    },
+    {
         name: "a variable out of scope",
         order: "program",
         part: "build",
