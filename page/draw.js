@@ -49,8 +49,9 @@ export function draw(list, frame) {
         class: "list",
         "aria-hidden": "true",
     });
-    for (const { name, x, y, end } of loose) {
-        picture.append(svg("text", { x, y, class: "name" }, name));
+    for (const { texts, end } of loose) {
+        for (const { text, x, y } of texts)
+            picture.append(svg("text", { x, y, class: "name" }, text));
         picture.append(svg("line", { ...end, class: "end" }));
     }
     for (const node of nodes) {

@@ -13,9 +13,10 @@
 // and, optionally, the frame that frameOf(lists) gives for every list of one run: drawn in it,
 // each list has the same size, rows and spacing, so that a node stays where it stood from one
 // step to the next unless a link moves it. It gives { width, height, loose, nodes }: loose, the
-// variables that point at no node, each { name, x, y, end } with the slash of its empty link;
-// nodes, each { id, x, y, value, changed, names, pointer, words, link }, its parts placed from
-// the node's own origin (x, y), the top left corner of its value's box.
+// variables that point at no node, each { name, texts, end }, its name's lines and the slash of
+// its empty link; nodes, each { id, x, y, value, changed, names, pointer, words, link }, its
+// parts placed from the node's own origin (x, y), the top left corner of its value's box. A
+// name too wide for the room over its node is broken at its spaces, onto lines of its own.
 //
 // An arrow never crosses a text, and it ends on the outline of the node it points at, on the
 // box of its value: a link to the next node in its row goes straight into its left side; any
@@ -67,16 +68,36 @@ export function arrowHead([cx, cy], [x, y]) {
 
 const wordsOf = (node) => [node.label, ...(node.notes ?? [])].filter(Boolean);
 
-// What a list needs room for: the most names over one node, the widest name and note, the most
-// notes under a node of each row, whether a second row is needed, and the variables that point
-// at no node.
+// The room a name has on one line over its node, which the widest note sets.
+const roomFor = (wordsWidth) => Math.max(PITCH, wordsWidth + CHANNEL, WIDE + CHANNEL) - 16;
+
+// A name on as few lines as fit in the room, broken at its spaces: "insert_after's node" as
+// "insert_after's" over "node".
+export function nameLines(name, room) {
+    const lines = [];
+    for (const word of String(name).split(" ")) {
+        const joined = lines.length > 0 ? `${lines.at(-1)} ${word}` : word;
+        if (lines.length > 0 && textWidth(joined, FONT.name) <= room) {
+            lines[lines.length - 1] = joined;
+        } else {
+            lines.push(word);
+        }
+    }
+    return lines;
+}
+
+// What a list needs room for: its widest note, the most notes under a node of each row,
+// whether a second row is needed, whether a link goes into the row's first node, and the names
+// over each node and of the variables that point at no node.
 function measure({ nodes, row, pointers = [] }) {
     const ids = new Set(nodes.map(({ id }) => id));
     const inRow = new Set(row);
-    const counts = new Map();
-    const pointing = pointers.filter(({ to }) => ids.has(to));
-    for (const { to } of pointing) counts.set(to, (counts.get(to) ?? 0) + 1);
-    const loose = pointers.filter(({ to }) => !ids.has(to));
+    const named = [new Map(), new Map()];
+    for (const { name, to } of pointers) {
+        if (!ids.has(to)) continue;
+        const level = named[inRow.has(to) ? 0 : 1];
+        level.set(to, [...(level.get(to) ?? []), name]);
+    }
     const lines = [0, 0];
     let wordsWidth = 0;
     for (const node of nodes) {
@@ -86,33 +107,52 @@ function measure({ nodes, row, pointers = [] }) {
         for (const text of words) wordsWidth = Math.max(wordsWidth, textWidth(text, FONT.note));
     }
     return {
-        names: Math.max(1, ...counts.values()),
-        namesWidth: Math.max(0, ...pointing.map(({ name }) => textWidth(name, FONT.name))),
         wordsWidth,
         lines,
         levels: nodes.some(({ id }) => !inRow.has(id)) ? 2 : 1,
-        loose: loose.length,
-        looseWidth: Math.max(0, ...loose.map(({ name }) => textWidth(name, FONT.name))),
-        // Whether another node links to the row's first, into the channel left of it.
-        intoFirst: nodes.some(({ id, next }) => next === row[0] && id !== row[0]) ? 1 : 0,
+        intoFirst:
+            row.length > 0 && nodes.some(({ id, next }) => next === row[0] && id !== row[0])
+                ? 1
+                : 0,
+        named: named.map((level) => [...level.values()]),
+        loose: pointers.filter(({ to }) => !ids.has(to)).map(({ name }) => name),
+    };
+}
+
+// The frame that fits what lists need: the room for names set by the widest note of them all,
+// then the most lines of names over one node, the widest of those lines, and the same for the
+// variables that point at no node.
+function fit(needs) {
+    const most = (values) => Math.max(0, ...values);
+    const wordsWidth = most(needs.map((need) => need.wordsWidth));
+    const room = roomFor(wordsWidth);
+    const broken = (names) => names.flatMap((name) => nameLines(name, room));
+    const widest = (names) => most(broken(names).map((line) => textWidth(line, FONT.name)));
+    return {
+        wordsWidth,
+        room,
+        lines: [0, 1].map((level) => most(needs.map(({ lines }) => lines[level]))),
+        levels: Math.max(1, ...needs.map((need) => need.levels)),
+        intoFirst: most(needs.map((need) => need.intoFirst)),
+        // The row has room for one line of names at least, where the head's name goes.
+        names: [0, 1].map((level) =>
+            Math.max(
+                1 - level,
+                ...needs.flatMap(({ named }) => named[level].map((names) => broken(names).length)),
+            ),
+        ),
+        namesWidth: [0, 1].map((level) =>
+            most(needs.flatMap(({ named }) => named[level].map(widest))),
+        ),
+        loose: most(needs.map(({ loose }) => broken(loose).length + loose.length)),
+        looseWidth: most(needs.map(({ loose }) => widest(loose))),
     };
 }
 
 // What the lists of one run need room for, and the size of the largest of them: every list of
 // the run is drawn in this frame.
 export function frameOf(lists) {
-    const needs = lists.map(measure);
-    const most = (key) => Math.max(0, ...needs.map((need) => need[key]));
-    const frame = {
-        names: Math.max(1, most("names")),
-        namesWidth: most("namesWidth"),
-        wordsWidth: most("wordsWidth"),
-        lines: [0, 1].map((level) => Math.max(0, ...needs.map(({ lines }) => lines[level]))),
-        levels: Math.max(1, most("levels")),
-        loose: most("loose"),
-        looseWidth: most("looseWidth"),
-        intoFirst: most("intoFirst"),
-    };
+    const frame = fit(lists.map(measure));
     const drawn = lists.map((list) => arrange(list, frame));
     return {
         ...frame,
@@ -121,7 +161,7 @@ export function frameOf(lists) {
     };
 }
 
-export function layout(list, frame = measure(list)) {
+export function layout(list, frame = fit([measure(list)])) {
     return arrange(list, frame);
 }
 
@@ -242,15 +282,18 @@ function arrange({ nodes, row, pointers = [], changed = null }, frame) {
     for (const { name, to } of pointers) {
         if (byId.has(to)) named.set(to, [...(named.get(to) ?? []), name]);
     }
-    // A node apart from the others by its widest note, or its widest names with room between
-    // them, and by the channel left of the next node.
+    // A node of the second row stands left of the channel into the node it will be linked in
+    // before, by its box or its names, whichever is wider. The nodes of a row stand apart by
+    // their widest note or names, with room between them, by the channel left of each, and by
+    // what a node of the second row needs under the gap.
+    const offset = CHANNEL + Math.max(WIDE, Math.ceil(4 + frame.namesWidth[1]));
     const pitch = Math.ceil(
-        Math.max(PITCH, frame.wordsWidth + CHANNEL, 4 + frame.namesWidth + 12, WIDE + CHANNEL),
+        Math.max(PITCH, frame.wordsWidth + CHANNEL, 4 + Math.max(...frame.namesWidth) + 12, offset),
     );
     const margin = frame.loose > 0 ? Math.ceil(frame.looseWidth) + 40 : 0;
-    const above = 26 + LINE * frame.names;
+    const above = frame.names.map((lines) => 26 + LINE * lines);
     const band = (lines) => BOX.height + LINE * lines + 2 * LANE;
-    const rows = [above, above + band(frame.lines[0]) + above];
+    const rows = [above[0], above[0] + band(frame.lines[0]) + above[1]];
     const start = LEFT + margin + (frame.intoFirst ? CHANNEL : 0);
 
     // The row in order; each other node on the second row, its link box left of the channel
@@ -258,7 +301,6 @@ function arrange({ nodes, row, pointers = [], changed = null }, frame) {
     // else after the one before it.
     const place = new Map();
     row.forEach((id, column) => place.set(id, { x: start + column * pitch, y: rows[0] }));
-    const offset = CHANNEL + Math.max(WIDE, Math.ceil(4 + frame.namesWidth));
     let free = start;
     for (const node of nodes) {
         if (place.has(node.id)) continue;
@@ -271,24 +313,29 @@ function arrange({ nodes, row, pointers = [], changed = null }, frame) {
     // What no arrow may cross: every text, every node's boxes, the arrows from the names.
     const labels = [];
     const boxes = [];
+    // The variables that point at no node, one under another at the left, each name's last
+    // line beside the slash of its empty link.
+    let below = rows[0] + 5;
     const loose = pointers
         .filter((pointer) => !byId.has(pointer.to))
-        .map(({ name }, index) => {
-            const y = rows[0] + index * 28;
-            labels.push(textBox(name, LEFT, y + 5, FONT.name));
-            return {
-                name,
+        .map(({ name }) => {
+            const texts = nameLines(name, frame.room).map((text, index) => ({
+                text,
                 x: LEFT,
-                y: y + 5,
-                end: { x1: margin - 14, y1: y + 9, x2: margin - 2, y2: y - 9 },
-            };
+                y: below + LINE * index,
+            }));
+            const y = texts.at(-1).y - 5;
+            below = y + 5 + 28;
+            for (const text of texts) labels.push(textBox(text.text, text.x, text.y, FONT.name));
+            return { name, texts, end: { x1: margin - 14, y1: y + 9, x2: margin - 2, y2: y - 9 } };
         });
     const drawn = nodes.map((node) => {
         const { x, y } = place.get(node.id);
-        const names = (named.get(node.id) ?? []).map((text, index, all) => ({
+        const lines = (named.get(node.id) ?? []).flatMap((name) => nameLines(name, frame.room));
+        const names = lines.map((text, index) => ({
             text,
             x: 4,
-            y: -22 - LINE * (all.length - 1 - index),
+            y: -22 - LINE * (lines.length - 1 - index),
         }));
         const words = wordsOf(node).map((text, index) => ({
             text,
@@ -323,7 +370,7 @@ function arrange({ nodes, row, pointers = [], changed = null }, frame) {
     const lanes = [];
     for (const [level, y] of rows.entries()) {
         if (level >= frame.levels) break;
-        lanes.push(y - above + 4, y + BOX.height + LINE * frame.lines[level] + LANE);
+        lanes.push(y - above[level] + 4, y + BOX.height + LINE * frame.lines[level] + LANE);
     }
     const channels = [...place.values()].map(({ x }) => x - INTO);
     // The channel after the last node, and how far right the arrows reach.
@@ -427,7 +474,7 @@ function arrange({ nodes, row, pointers = [], changed = null }, frame) {
     const bottom = rows[frame.levels - 1] + band(frame.lines[frame.levels - 1]);
     return {
         width: Math.max(Math.ceil(extent) + LEFT, 120, frame.width ?? 0),
-        height: Math.max(bottom, rows[0] + 28 * loose.length, frame.height ?? 0),
+        height: Math.max(bottom, below - 14, frame.height ?? 0),
         loose,
         nodes: drawn,
     };

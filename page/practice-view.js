@@ -125,15 +125,10 @@ export function startPractice({ recordings, sources, state, runOf }) {
         select.value = again ? was : "";
     };
 
-    // Each part ended so far (the part practised, or each of the whole run's, then the whole
-    // run): its score, and each move not right at the first try, linked to its step in watching.
+    // At the end: the score, and each move not right at the first try, linked to its step in
+    // watching; in the whole run, each part's.
     function summary(ended) {
-        const done = [
-            ...(session.part.name === "all" ? parts : []).filter(
-                (part) => part.last < session.step() || ended,
-            ),
-            ...(ended ? [session.part] : []),
-        ];
+        const done = ended ? [...(session.part.name === "all" ? parts : []), session.part] : [];
         const list = element("ul");
         for (const part of done) {
             const score = scoreOf(context, askedIn(context.steps, part), session.progress().moves);
@@ -154,7 +149,7 @@ export function startPractice({ recordings, sources, state, runOf }) {
             }
             list.append(item);
         }
-        $("practice-summary").hidden = done.length === 0;
+        $("practice-summary").hidden = !ended;
         $("practice-summary").replaceChildren(element("h3", "Your moves"), list);
     }
 
@@ -209,30 +204,26 @@ export function startPractice({ recordings, sources, state, runOf }) {
         asked = n;
         $("practice-back").disabled = session.asked.indexOf(n) === 0;
 
+        // The other order's own run at its step, where the move is that order's.
         const would = $("practice-would");
-        would.hidden = !judged?.would;
-        if (judged?.would) {
-            const { steps: run, n: k } = judged.would;
+        would.hidden = !judged?.other;
+        if (judged?.other) {
+            const { order, step: at } = judged.other;
             would.replaceChildren(
                 ...figureOf(
-                    run,
-                    k,
-                    k,
-                    judged.other
-                        ? `The other order's recording after its step ${k}.`
-                        : "What your move would make of the list.",
+                    judged.would.steps,
+                    at,
+                    at,
+                    `The other order's run after its step ${at}.`,
                 ),
+                element("p"),
             );
-            if (judged.other) {
-                const { order, step: at } = judged.other;
-                would.append(element("p"));
-                would.lastChild.append(
-                    element("a", `Step ${at} of the other order, in a new tab`, {
-                        href: address({ order, practice: undefined, step: at }),
-                        target: "_blank",
-                    }),
-                );
-            }
+            would.lastChild.append(
+                element("a", `Step ${at} of the other order, in a new tab`, {
+                    href: address({ order, practice: undefined, step: at }),
+                    target: "_blank",
+                }),
+            );
         }
         summary(ended);
     }
@@ -412,8 +403,7 @@ export function worksheet(section, context, part, run) {
         element("h2", `Worksheet: ${title} (${run})`),
         element(
             "p",
-            "Name: ____________________. Draw the change each step makes to the list drawn: " +
-                "the link that changes and where it then points, or the node the walk reads.",
+            "Name: ____________. Draw the change each step makes: the link and where it points.",
         ),
         sheet,
         element("h2", `Answer key: ${title}`, { className: "key" }),

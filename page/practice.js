@@ -317,7 +317,6 @@ export function judge(context, n, move, part = { first: n, last: n }) {
             : "the walk starts where the call's head points";
         const later = walk.indexOf(target, here + 1);
         const earlier = here > 0 ? walk.lastIndexOf(target, here - 1) : -1;
-        const old = asItWas(target, step.node);
         if (!target) {
             return result("walk-ends", `The walk does not end yet: ${follow}.`);
         }
@@ -330,8 +329,7 @@ export function judge(context, n, move, part = { first: n, last: n }) {
         if (later > here) {
             return result(
                 "skipped",
-                `Node ${say.node(target)} comes later: that skips ${later - here === 1 ? "a node" : `${later - here} nodes`}, as ${follow}.` +
-                    (old ? ` In the list as it was (${say.list(old.then)}), it came next.` : ""),
+                `Node ${say.node(target)} comes later: that skips ${later - here === 1 ? "a node" : `${later - here} nodes`}, as ${follow}.`,
             );
         }
         const apart = isLost(before, target)

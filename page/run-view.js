@@ -130,11 +130,13 @@ function showRecorded(run, chosen) {
     screen.output(encoder.encode(run.stdout));
     screen.error(encoder.encode(run.stderr));
     screen.status.textContent = String(run.ended.status ?? "none");
-    screen.message.textContent = `${endingOf(run)} This is the run of the build the step-through records (${
+    const build =
         chosen.order === "wrong"
             ? "with insert_after's stores the other way round"
-            : `its allocation number ${chosen.fail} fails`
-    }), not of the module.`;
+            : `its allocation number ${chosen.fail} fails`;
+    screen.message.textContent =
+        `${endingOf(run)} This is the run of the build the step-through records ` +
+        `(${build}), not of the module.`;
 }
 
 // Runs the run the state names: the module where it can make it, else the recorded build's.

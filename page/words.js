@@ -41,7 +41,8 @@ export const quoted = (text) =>
 // Where a step is: its function and line, or before main.
 export function whereOf(recording, site) {
     if (!site) return "before main";
-    return `in ${recording.functions[site.fn].name}, ${recording.files[site.file]} line ${site.line}`;
+    const { name } = recording.functions[site.fn];
+    return `in ${name}, ${recording.files[site.file]} line ${site.line}`;
 }
 
 // The function's name of a step's variable, or null for a static.
@@ -126,7 +127,8 @@ const sentences = {
             `${shown(before, step.before)} → ${shown(after, step.after)}`;
         if (step.before === step.after) text += ", a store that changes nothing";
         if (step.field === "next" && step.after === step.node) {
-            text += `. ${nameOf(after, step.node)}.next points at ${nameOf(after, step.node)} itself`;
+            const name = nameOf(after, step.node);
+            text += `. ${name}.next points at ${name} itself`;
         }
         const lost = lostBy(before, after);
         if (lost.length > 0) {

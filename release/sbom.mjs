@@ -10,8 +10,9 @@
 //   ASSET_DIR     the folder of the assets; every file in it but OUTPUT is one
 //   TOOLCHAINS    one line a tool: ASSET, then KIND (compiler, c-library, c++-library, recorder,
 //                 bundler, wasi-layer or archiver), NAME and VERSION, separated by tabs; VERSION
-//                 must be one Debian version (Debian Policy 5.6.12: [EPOCH:]UPSTREAM[-REVISION]), which
-//                 npm's versions are too, or the bill is not written
+//                 must be one Debian version (Debian Policy 5.6.12:
+//                 [EPOCH:]UPSTREAM[-REVISION]), which npm's versions are too, or the bill is not
+//                 written
 // The same assets and toolchains give the same bytes: no clock is read, and the serial number is
 // made from the assets' hashes.
 import { createHash } from "node:crypto";

@@ -1,41 +1,30 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
-// "Your turn" in a real browser, headless: each part opened by its address, and the mistakes
-// played with the keyboard alone (a select's Home and arrows, Enter on a button), the feedback,
-// the other order's step linked, the score and the summary read as the learner reads them; a move
-// made with the pointer on the drawing; #step=N inside practice; the worksheet printed (read
-// with pdftotext); and every screen and colour scheme clean for axe-core. The page may make no
-// request but for itself and write no error on the console.
+// "Your turn" in a real browser, headless, as node:test cases: each part opened by its address,
+// and the mistakes played with the keyboard alone (a select's Home and arrows, Enter on a
+// button), the feedback, the other order's step linked, the score and the summary read as the
+// learner reads them; a move made with the pointer on the drawing; #step=N inside practice; the
+// worksheet printed (read with pdftotext); and every screen and colour scheme clean for axe-core.
+// The page may make no request but for itself and write no error on the console.
 //
-// Usage: node page/tests/practice.browser.mjs NODE-MODULES BROWSER EXECUTABLE PAGE [SCREENSHOT]
-//   NODE-MODULES  the folder npm ci installed page/tests/package-lock.json's packages into
-//   BROWSER       chrome or firefox
-//   EXECUTABLE    the browser to run, such as /usr/bin/chromium or /usr/bin/firefox-esr
-//   PAGE          linkwalk.html
-//   SCREENSHOT    where to save a picture of the feedback on the wrong order at the insertion
-//                 of 15 (docs/linkwalk-practice.png is one)
+// ctest runs it in each browser as page.practice.chromium and page.practice.firefox; browsers.mjs
+// says what the environment chooses. One case alone, from the source tree once the wasi workflow
+// has built:
+//   LINKWALK_PAGE_BROWSER=firefox node --test --test-name-pattern='insert-25' \
+//       page/tests/practice.browser.mjs
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { promisify } from "node:util";
+import { isFirefox, launch, page, require, tool } from "./browsers.mjs";
 
-const [nodeModules, browserName, executable, page, screenshot] = process.argv.slice(2);
-if (!page || !["chrome", "firefox"].includes(browserName)) {
-    console.error("usage: node practice.browser.mjs NODE-MODULES chrome|firefox EXECUTABLE PAGE");
-    process.exit(2);
-}
-const require = createRequire(join(resolve(nodeModules), "/"));
-const puppeteer = require("puppeteer-core");
 const axeSource = await readFile(require.resolve("axe-core/axe.min.js"), "utf8");
-const url = pathToFileURL(resolve(page)).href;
+const url = pathToFileURL(page).href;
 
-// Each colour scheme: Chromium emulates it; Firefox takes it from the preferences of a browser
-// of its own.
+// Each colour scheme: Chromium emulates it in each tab; Firefox takes it from the preferences of
+// a browser of its own.
 const schemes = {
     light: {},
     dark: { "prefers-color-scheme": "dark", firefox: { "ui.systemUsesDarkTheme": 1 } },
@@ -45,31 +34,7 @@ const schemes = {
 const profile = await mkdtemp(join(tmpdir(), "linkwalk-practice-"));
 const browsers = {};
 const browserFor = (scheme) =>
-    (browsers[scheme] ??= puppeteer.launch({
-        browser: browserName,
-        executablePath: executable,
-        headless: true,
-        timeout: 60000,
-        userDataDir: join(profile, scheme),
-        ...(browserName === "chrome"
-            ? {
-                  args: [
-                      "--no-sandbox",
-                      "--headless",
-                      "--disable-gpu",
-                      "--no-first-run",
-                      "--disable-background-networking",
-                      "--disable-component-update",
-                      "--disable-sync",
-                  ],
-              }
-            : {
-                  extraPrefsFirefox: {
-                      "network.captive-portal-service.enabled": false,
-                      ...schemes[scheme].firefox,
-                  },
-              }),
-    }));
+    (browsers[scheme] ??= launch(join(profile, scheme), isFirefox ? schemes[scheme].firefox : {}));
 after(async () => {
     await Promise.all(Object.values(browsers).map(async (open) => (await open).close()));
     await rm(profile, { recursive: true, force: true });
@@ -87,7 +52,7 @@ async function open(address, { scheme = "light", width = 1100 } = {}) {
         if (message.type() === "error") problems.push(`console: ${message.text()}`);
     });
     tab.on("pageerror", (error) => problems.push(`uncaught: ${error.message ?? error}`));
-    if (scheme !== "light" && browserName === "chrome") {
+    if (scheme !== "light" && !isFirefox) {
         await (
             await tab.createCDPSession()
         ).send("Emulation.setEmulatedMedia", {
@@ -276,22 +241,6 @@ for (const one of cases) {
         assert.equal(wrong.hash, asked.hash, "a wrong move is not made: the step stays");
         assert.equal(wrong.question, asked.question);
         assert.equal(wrong.focused, "practice-check", "the focus stays for another try");
-        if (screenshot && one.other === "wrong" && one.part === "insert-15") {
-            // The question, the drawing, the move and what the other order's run shows.
-            await tab.setViewport({ width: 900, height: 900 });
-            await tab.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
-            const box = await tab.evaluate(() => {
-                const top = document.getElementById("practice-question").getBoundingClientRect();
-                const end = document.getElementById("practice-would").getBoundingClientRect();
-                return {
-                    x: 0,
-                    y: top.top + scrollY - 8,
-                    width: 900,
-                    height: end.bottom - top.top + 16,
-                };
-            });
-            await tab.screenshot({ path: screenshot, clip: box, captureBeyondViewport: true });
-        }
         if (one.other) {
             // The link goes to this very step of the other order's run, in watching.
             assert.ok(wrong.would && wrong.other, "the other order's drawing and link");
@@ -415,7 +364,7 @@ test("the worksheet prints each asked step with room to draw, the answer key on 
     const folder = await mkdtemp(join(tmpdir(), "linkwalk-worksheet-"));
     const pdf = join(folder, "worksheet.pdf");
     await writeFile(pdf, await tab.pdf({ format: "A4", margin: { top: "1cm", bottom: "1cm" } }));
-    const { stdout } = await promisify(execFile)("pdftotext", ["-layout", pdf, "-"]);
+    const stdout = await tool("pdftotext", "poppler-utils", ["-layout", pdf, "-"]);
     await rm(folder, { recursive: true, force: true });
     const pages = stdout.split("\f").filter((sheet) => sheet.trim() !== "");
     const asked = [...stdout.matchAll(/^\s*Step (\d+), /gm)].map((found) => found[1]);

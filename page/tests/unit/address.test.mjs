@@ -4,7 +4,8 @@
 // address each state is written back as.
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { addressOf, createState, readAddress, variantOf } from "../../address.js";
+import { ORDERS, addressOf, createState, readAddress, variantOf } from "../../address.js";
+import { recordings } from "./fixture.mjs";
 
 const parts = ["build", "print-1", "insert-15", "insert-25", "print-2"];
 const limits = { allocations: 6, parts };
@@ -24,6 +25,9 @@ test("each address opens the run and the step it names", () => {
             "",
             { ...normal, order: "wrong", fail: 6, practice: "print-2", step: undefined },
         ],
+        // A fragment names a step only as a whole.
+        ["", "#step=3x", { ...normal, step: undefined }],
+        ["", "#top#step=3", { ...normal, step: undefined }],
     ]) {
         assert.deepEqual(readAddress({ search, hash }, limits), { state, problems: [] }, search);
     }
@@ -35,6 +39,7 @@ test("a value the page does not know is named, and the normal run is shown for i
         ["?fail=0", /fail=0/],
         ["?fail=abc", /fail=abc/],
         ["?fail=04", /fail=04/],
+        ["?fail=2e0", /fail=2e0/],
         ["?order=WRONG", /order=WRONG.*order takes wrong/],
         ["?stdout=empty", /stdout=empty.*full/],
     ]) {
@@ -57,8 +62,15 @@ test("a part the page does not know is named with the parts it has, and the whol
 });
 
 test("the range of ?fail follows the number of nodes the run makes", () => {
-    assert.equal(readAddress({ search: "?fail=9", hash: "" }, { allocations: 9 }).state.fail, 9);
-    assert.equal(readAddress({ search: "?fail=10", hash: "" }, { allocations: 9 }).state.fail, 0);
+    for (const [fail, allocations, read] of [
+        ["9", 9, 9],
+        ["10", 9, 0],
+        ["10", 10, 10],
+        ["12", 12, 12],
+    ]) {
+        const { state } = readAddress({ search: `?fail=${fail}`, hash: "" }, { allocations });
+        assert.equal(state.fail, read, `fail=${fail} of ${allocations}`);
+    }
 });
 
 test("a state's address keeps the rest of the query and sets only what chooses the run", () => {
@@ -93,6 +105,19 @@ test("an address read back gives the state it was written from", () => {
         const written = new URL(addressOf({ pathname: "/p", search: "" }, state), "file:///");
         assert.deepEqual(readAddress(written, limits), { state, problems: [] });
     }
+    // The normal run's address has no query at all, not an empty one.
+    assert.equal(addressOf({ pathname: "/p", search: "" }, { ...normal, step: 2 }), "/p#step=2");
+});
+
+test("each order the address can name is one the page has a recording of, and reads back", () => {
+    assert.deepEqual(ORDERS, Object.keys(recordings));
+    for (const order of ORDERS) {
+        const written = new URL(
+            addressOf({ pathname: "/p", search: "" }, { ...normal, order }),
+            "file:///",
+        );
+        assert.equal(readAddress(written, limits).state.order, order);
+    }
 });
 
 test("a saved file's variant names every choice of the run", () => {
@@ -106,8 +131,10 @@ test("a saved file's variant names every choice of the run", () => {
 
 test("the state tells its listeners what changed, and nothing when nothing did", () => {
     const state = createState({ ...normal, step: 0 });
+    assert.deepEqual(state.get(), { ...normal, step: 0 });
     const heard = [];
     state.listen((now, changed) => heard.push([now.step, changed]));
+    state.set({ order: "program", fail: 0 });
     state.set({ step: 3 });
     state.set({ step: 3 });
     state.set({ order: "wrong", step: 3 });

@@ -62,7 +62,9 @@ function textBox(text, x, y, kind, centred = false) {
 // Every text of a drawing, and every arrow as the points along it, where it ends and the node
 // it must end on.
 function partsOf(drawn, list) {
-    const labels = drawn.loose.map(({ name, x, y }) => textBox(name, x, y, "name"));
+    const labels = drawn.loose.flatMap(({ texts }) =>
+        texts.map(({ text, x, y }) => textBox(text, x, y, "name")),
+    );
     const arrows = [];
     const given = new Map(list.nodes.map((one) => [one.id, one]));
     for (const placed of drawn.nodes) {
@@ -164,7 +166,7 @@ test("each kind of link is drawn as what it is, and into the node it points at",
             checks: ({ link }) => assert.equal(link.head[0][1], 0),
         },
         {
-            name: "from a node apart, over long notes, into the left side below the middle",
+            name: "from a node apart, its long name over it, the short way into the left side low",
             list: {
                 nodes: [
                     node(1, 10, 2, ["not linked yet", "next changed"]),
@@ -172,7 +174,7 @@ test("each kind of link is drawn as what it is, and into the node it points at",
                     node(3, 15, 2, ["not linked yet", "next changed"]),
                 ],
                 row: [1, 2],
-                pointers: [{ name: "node", to: 3 }],
+                pointers: [{ name: "insert_after's node", to: 3 }],
             },
             at: 3,
             checks: ({ link }, drawn) => {
@@ -183,6 +185,8 @@ test("each kind of link is drawn as what it is, and into the node it points at",
                     [source.x + x, source.y + y > target.y + BOX.height / 2],
                     [target.x, true],
                 );
+                // Across, up the channel and in: two turns.
+                assert.equal(link.d.match(/Q/g).length, 2, link.d);
             },
         },
         {
@@ -252,19 +256,42 @@ test("a variable's name stands above its node, one pointing at nothing at the le
         drawn.loose.map(({ name }) => name),
         ["first"],
     );
-    assert.ok(drawn.loose[0].x < placed.x);
+    assert.ok(drawn.loose[0].texts[0].x < placed.x);
 });
 
-test("long names and notes set the nodes further apart, so that neighbours' texts never meet", () => {
+test("a name too long for the room over its node is broken at its spaces; no texts ever meet", () => {
     const list = {
-        nodes: [node(1, 10, 2, ["not linked yet"]), node(2, 20, null, ["not linked yet"])],
+        nodes: [
+            node(1, 10, 2, ["not linked yet"]),
+            node(2, 20, null, ["not linked yet"]),
+            node(3, 15, 2, ["not linked yet"]),
+        ],
         row: [1, 2],
         pointers: [
+            { name: "head (static)", to: 1 },
             { name: "print_list's head", to: 1 },
-            { name: "tail", to: 2 },
+            { name: "insert_after's node", to: 2 },
+            { name: "main's node", to: 3 },
+            { name: "print_list's other node", to: null },
         ],
     };
-    const { labels } = partsOf(layout(list), list);
+    const drawn = layout(list);
+    const places = byId(drawn);
+    const pitch = places.get(2).x - places.get(1).x;
+    assert.deepEqual(
+        places.get(2).names.map(({ text }) => text),
+        ["insert_after's", "node"],
+    );
+    assert.equal(
+        places
+            .get(1)
+            .names.map(({ text }) => text)
+            .join(" "),
+        "head (static) print_list's head",
+    );
+    assert.equal(drawn.loose[0].texts.map(({ text }) => text).join(" "), "print_list's other node");
+    const { labels } = partsOf(drawn, list);
+    assert.ok(labels.every(({ x1, x2 }) => x2 - x1 < pitch - 12));
     for (const [i, one] of labels.entries()) {
         for (const other of labels.slice(i + 1)) {
             const apart =
@@ -275,6 +302,7 @@ test("long names and notes set the nodes further apart, so that neighbours' text
             assert.ok(apart, `“${one.text}” meets “${other.text}”`);
         }
     }
+    assert.deepEqual(faults(drawn, list), []);
 });
 
 test("the changed field and its note are marked, and the notes stand under the node", () => {

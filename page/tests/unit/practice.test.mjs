@@ -238,7 +238,7 @@ const mistakes = [
         at: "the walk reads node 15",
         move: [null, "node 20"],
         kind: "skipped",
-        says: /skips a node, as the walk reads the node 10\.next points at\. In the list as it was \(10, 20, 30, 40\), it came next/,
+        says: /^Node 20 comes later: that skips a node, as the walk reads the node 10\.next points at\.$/,
     },
     {
         name: "in the walk, a node read out of order",
