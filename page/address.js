@@ -7,8 +7,10 @@
 //
 // The address: ?order=wrong, the other order of insert_after's two stores; ?stdout=full, standard
 // output a full device; ?fail=N, the N-th node's allocation failing (N from 1 to the number of
-// nodes the run makes); #step=N, the step shown. A value the page does not know is named, and the
-// normal run is shown for it. Other parts of the query are kept as they are.
+// nodes the run makes); ?practice, the learner makes the whole run's steps, and ?practice=PART one
+// part of it (a name practice.js gives); #step=N, the step shown, or in practice the step asked.
+// A value the page does not know is named, and the normal run is shown for it (for practice, the
+// whole run is practised). Other parts of the query are kept as they are.
 
 // The order of insert_after's stores: the program's, or the other way round ("wrong", as the
 // address has it).
@@ -21,29 +23,39 @@ const known = {
         /^[1-9][0-9]*$/.test(value) && Number(value) <= allocations
             ? { fail: Number(value) }
             : null,
+    practice: (value, { parts }) =>
+        value === "" || value === "all" || parts.includes(value)
+            ? { practice: value || "all" }
+            : null,
 };
 
 const expected = {
     order: () => "wrong",
     stdout: () => "full",
     fail: ({ allocations }) => `a number from 1 to ${allocations}`,
+    practice: ({ parts }) => `nothing, or one of ${parts.join(", ")}`,
 };
 
+// What is shown for a value the page does not know, where it is not the normal run.
+const instead = { practice: [{ practice: "all" }, "the whole run is practised"] };
+
 // The state an address asks for, and a sentence for each value in it that the page does not
-// know. allocations: the number of nodes the run makes.
-export function readAddress({ search, hash }, { allocations }) {
+// know. allocations: the number of nodes the run makes; parts: the names of its parts.
+export function readAddress({ search, hash }, { allocations, parts = [] }) {
     const query = new URLSearchParams(search);
     const state = { order: "program", full: false, fail: 0, step: undefined };
     const problems = [];
     for (const [name, read] of Object.entries(known)) {
         const value = query.get(name);
         if (value === null) continue;
-        const found = read(value, { allocations });
+        const found = read(value, { allocations, parts });
         if (found) Object.assign(state, found);
         else {
+            const [shown, words] = instead[name] ?? [{}, "the normal run is shown"];
+            Object.assign(state, shown);
             problems.push(
                 `The address gives ${name}=${value}, which this page does not know ` +
-                    `(${name} takes ${expected[name]({ allocations })}): the normal run is shown.`,
+                    `(${name} takes ${expected[name]({ allocations, parts })}): ${words}.`,
             );
         }
     }
@@ -64,7 +76,9 @@ export function addressOf({ pathname, search }, state) {
     set("order", state.order === "wrong" ? "wrong" : "");
     set("stdout", state.full ? "full" : "");
     set("fail", state.fail > 0 ? String(state.fail) : "");
-    const text = query.toString();
+    set("practice", state.practice);
+    // The whole run's practice is ?practice alone, with no value.
+    const text = query.toString().replace(/(^|&)practice=all(?=&|$)/, "$1practice");
     return `${pathname}${text ? `?${text}` : ""}${
         state.step === undefined ? "" : `#step=${state.step}`
     }`;

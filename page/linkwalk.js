@@ -10,6 +10,9 @@ import { $ } from "./draw.js";
 import { addressOf, createState, readAddress, stepOf } from "./address.js";
 import { checkRecording } from "./recording.js";
 import { allocations, recordOrFail } from "./recorder.js";
+import { partsOf } from "./practice.js";
+import { startPractice } from "./practice-view.js";
+import { connectLms } from "./lms.js";
 import { runChosen } from "./run-view.js";
 import { startSteps } from "./steps-view.js";
 
@@ -31,9 +34,13 @@ if (typeof WebAssembly !== "object") {
     runChosen({ layer, chosen: { order: "program", full: false, fail: 0 }, runOf });
     $("step-text").textContent = "The step-through needs WebAssembly, which this browser lacks.";
 } else {
-    const count = allocations(runOf({ order: "program", full: false, fail: 0 }));
+    const normal = runOf({ order: "program", full: false, fail: 0 });
+    const count = allocations(normal);
     $("allocations").textContent = String(count);
-    const { state: initial, problems } = readAddress(location, { allocations: count });
+    const { state: initial, problems } = readAddress(location, {
+        allocations: count,
+        parts: partsOf(normal.steps).map(({ name }) => name),
+    });
     $("address-problem").textContent = problems.join(" ");
     const state = createState({ ...initial, step: initial.step ?? 0 });
     const full = $("full");
@@ -55,6 +62,18 @@ if (typeof WebAssembly !== "object") {
         }
     });
     runChosen({ layer, chosen: state.get(), runOf });
-    startSteps({ recordings, sources: data("sources"), state, runOf });
+    const sources = data("sources");
+    startSteps({ recordings, sources, state, runOf });
+    const practice = startPractice({ recordings, sources, state, runOf });
+    // In a course, the LMS that launched the page (SCORM 1.2) hears of each move of the part
+    // practised and gives back the place the learner left; outside one, nothing is called.
+    const lms = connectLms(window, state.get().practice ?? null, {
+        resume: practice.resume,
+        show: (words) => {
+            $("lms-message").textContent = words;
+        },
+        steps: runOf(state.get()).steps.length + 1,
+    });
+    if (lms) practice.onProgress(lms.report);
     history.replaceState(history.state, "", addressOf(location, state.get()));
 }

@@ -30,7 +30,7 @@ const element = (name, text, attributes = {}) => {
 // The code panel: the function's lines, numbered, each line of the statement that runs marked
 // (for assistive technology by aria-current, for the eye by a frame, and its first line by an
 // arrow); the comments for the build's tools folded into one line that names them.
-function codeView(code) {
+export function codeView(code) {
     if (!code) return [element("p", "The program has not started yet.")];
     const { lines } = code;
     // It may scroll sideways: the keyboard can reach it.
@@ -66,7 +66,7 @@ function codeView(code) {
 
 // The frames panel: the static links, then each call at its line, the line's code beside it,
 // as a debugger's call stack shows it.
-function framesView(frames) {
+export function framesView(frames) {
     if (!frames) return [element("p", "No call has started yet.")];
     const links = (shown) => {
         const inner = element("ul");

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The linkwalk developers
 // SPDX-License-Identifier: MIT
 // Takes the docs' pictures of the page, 900 px wide: docs/linkwalk-page.png, the whole page after
-// a complete run, and docs/linkwalk-steps.png, the step-through from its controls to its table at
-// the step that stores 15's next as 15 is linked in. They are pictures, not checks: the browser
+// a complete run; docs/linkwalk-steps.png, the step-through from its controls to its table at
+// the step that stores 15's next as 15 is linked in; and docs/linkwalk-practice.png, Your turn's
+// feedback on the wrong order as 15 is linked in, from its question to the other order's run. They are pictures, not checks: the browser
 // tests (check_page.mjs) check the page, and CI does not run this.
 //
 // Usage: node page/tests/screenshots.mjs [FOLDER]
-//   FOLDER  where the two pictures go (default: docs/ in the source tree)
+//   FOLDER  where the pictures go (default: docs/ in the source tree)
 // Run it from the source tree once `cmake --workflow --preset wasi` has built the page, whenever
 // what the pictures show changes, and commit them. The build and the browser are those
 // browsers.mjs reads from the environment: build/wasi and Chromium unless it says otherwise.
@@ -78,7 +79,57 @@ try {
         clip,
         captureBeyondViewport: true,
     });
-    console.log(`step ${step}: ${join(folder, "linkwalk-page.png")}, linkwalk-steps.png`);
+
+    // Your turn at the insertion of 15: at bound as the call starts, then 10.next pointed at the
+    // new node first, the other order's mistake.
+    const practising = await browser.newPage();
+    await practising.setViewport({ width: 900, height: 600 });
+    await practising.goto(`${pathToFileURL(page).href}?practice=insert-15`, { waitUntil: "load" });
+    await practising.waitForFunction(
+        () => document.getElementById("practice-question").textContent !== "",
+    );
+    for (const [link, target] of [
+        [null, "node 10"],
+        ["10.next", "node 15"],
+    ]) {
+        await practising.evaluate(
+            (choices) => {
+                for (const [id, label] of choices) {
+                    const select = document.getElementById(id);
+                    select.value = [...select.options].find((o) => o.textContent === label).value;
+                }
+                document.getElementById("practice-check").click();
+            },
+            [["practice-target", target], ...(link ? [["practice-link", link]] : [])],
+        );
+    }
+    const feedback = await practising.evaluate(
+        () => document.getElementById("practice-feedback").textContent,
+    );
+    if (!feedback.includes("other order"))
+        throw new Error(`no other order's feedback: ${feedback}`);
+    await practising.evaluate(() =>
+        Promise.all(document.getAnimations().map((motion) => motion.finished)),
+    );
+    const told = await practising.evaluate(() => {
+        const top = document.getElementById("practice-question").getBoundingClientRect();
+        const end = document.getElementById("practice-would").getBoundingClientRect();
+        return {
+            x: 0,
+            y: top.top + window.scrollY - 8,
+            width: 900,
+            height: end.bottom - top.top + 16,
+        };
+    });
+    await practising.screenshot({
+        path: join(folder, "linkwalk-practice.png"),
+        clip: told,
+        captureBeyondViewport: true,
+    });
+    console.log(
+        `step ${step}: ${join(folder, "linkwalk-page.png")}, linkwalk-steps.png, ` +
+            "linkwalk-practice.png",
+    );
 } finally {
     await browser.close();
     await rm(profile, { recursive: true, force: true });

@@ -7,7 +7,8 @@ import { test } from "node:test";
 import { ORDERS, addressOf, createState, readAddress, variantOf } from "../../address.js";
 import { recordings } from "./fixture.mjs";
 
-const limits = { allocations: 6 };
+const parts = ["build", "print-1", "insert-15", "insert-25", "print-2"];
+const limits = { allocations: 6, parts };
 const normal = { order: "program", full: false, fail: 0 };
 
 test("each address opens the run and the step it names", () => {
@@ -17,6 +18,13 @@ test("each address opens the run and the step it names", () => {
         ["?stdout=full", "#step=3", { ...normal, full: true, step: 3 }],
         ["?fail=6&order=wrong", "", { ...normal, order: "wrong", fail: 6, step: undefined }],
         ["?fail=1", "#step-19", { ...normal, fail: 1, step: undefined }],
+        ["?practice", "", { ...normal, practice: "all", step: undefined }],
+        ["?practice=insert-15", "#step=34", { ...normal, practice: "insert-15", step: 34 }],
+        [
+            "?order=wrong&practice=print-2&fail=6",
+            "",
+            { ...normal, order: "wrong", fail: 6, practice: "print-2", step: undefined },
+        ],
         // A fragment names a step only as a whole.
         ["", "#step=3x", { ...normal, step: undefined }],
         ["", "#top#step=3", { ...normal, step: undefined }],
@@ -43,6 +51,16 @@ test("a value the page does not know is named, and the normal run is shown for i
     }
 });
 
+test("a part the page does not know is named with the parts it has, and the whole run practised", () => {
+    const { state, problems } = readAddress({ search: "?practice=insert-16", hash: "" }, limits);
+    assert.equal(state.practice, "all");
+    assert.deepEqual(problems, [
+        "The address gives practice=insert-16, which this page does not know (practice takes " +
+            "nothing, or one of build, print-1, insert-15, insert-25, print-2): the whole run is " +
+            "practised.",
+    ]);
+});
+
 test("the range of ?fail follows the number of nodes the run makes", () => {
     for (const [fail, allocations, read] of [
         ["9", 9, 9],
@@ -65,15 +83,28 @@ test("a state's address keeps the rest of the query and sets only what chooses t
             "/linkwalk.html?lang=en&fail=3&stdout=full#step=1",
         ],
         [{ ...normal, step: undefined }, "/linkwalk.html?lang=en"],
+        [{ ...normal, practice: "all", step: 3 }, "/linkwalk.html?lang=en&practice#step=3"],
+        [
+            { ...normal, practice: "insert-25", step: 40 },
+            "/linkwalk.html?lang=en&practice=insert-25#step=40",
+        ],
     ]) {
         assert.equal(addressOf(place, state), address);
     }
 });
 
 test("an address read back gives the state it was written from", () => {
-    const state = { order: "wrong", full: true, fail: 4, step: 12 };
-    const written = new URL(addressOf({ pathname: "/p", search: "" }, state), "file:///");
-    assert.deepEqual(readAddress(written, limits), { state, problems: [] });
+    for (const practice of [undefined, "all", "print-1"]) {
+        const state = {
+            order: "wrong",
+            full: true,
+            fail: 4,
+            step: 12,
+            ...(practice && { practice }),
+        };
+        const written = new URL(addressOf({ pathname: "/p", search: "" }, state), "file:///");
+        assert.deepEqual(readAddress(written, limits), { state, problems: [] });
+    }
     // The normal run's address has no query at all, not an empty one.
     assert.equal(addressOf({ pathname: "/p", search: "" }, { ...normal, step: 2 }), "/p#step=2");
 });
