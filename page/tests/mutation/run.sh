@@ -2,7 +2,7 @@
 # SPDX-FileCopyrightText: 2026 The linkwalk developers
 # SPDX-License-Identifier: MIT
 # Mutation testing of the page's scripts: StrykerJS, as package-lock.json here pins it, makes
-# small faults in the recorder, the model, the words, the layout and the address, one at a time,
+# small faults in the recorder, the model, the words and the address, one at a time,
 # and runs the node:test suites of page/tests/unit/ against each, over the recordings a wasi build
 # made. It fails when the share of faults that some test catches is below the break threshold
 # that stryker.config.mjs sets; it prints each fault that got through.

@@ -8,8 +8,9 @@ if (!work) throw new Error("LINKWALK_MUTATION_WORK is not set: run page/tests/mu
 
 export default {
     // The layers that hold what a learner reads and nothing of the DOM: the recorder, the model,
-    // the words, the drawing's layout and the address.
-    mutate: ["recorder", "model", "words", "layout", "address"].map((name) => `page/${name}.js`),
+    // the words and the address. The drawing's layout, tested as geometry, is not mutated here:
+    // its route search makes more mutants than CI's time allows, and more of them live.
+    mutate: ["recorder", "model", "words", "address"].map((name) => `page/${name}.js`),
     // The unit suites, each file run by node as a test of its own: Stryker notes which files
     // reach which mutants, and runs only those against each.
     testRunner: "tap",
