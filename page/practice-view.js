@@ -105,7 +105,8 @@ export function startPractice({ recordings, sources, state, runOf }) {
         const problem = $("address-problem");
         if (!part && now.practice !== "all") {
             problem.textContent =
-                `${problem.textContent} This run has no part ${now.practice}: it ends before it. The whole run is practised.`.trim();
+                `${problem.textContent} This run has no part ${now.practice}: it ends before ` +
+                `it. The whole run is practised.`.trim();
         }
         if (saved || !sessions.has(key)) {
             sessions.set(key, practise(context, part ?? wholeRun(context.steps), saved));

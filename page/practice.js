@@ -260,7 +260,8 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     if (!link && typeof id === "number") {
         return result(
             "absent",
-            `${named} is not a link yet: ${maker(id)} makes node ${say.node(id)} at step ${madeAt(id)}.`,
+            `${named} is not a link yet: ${maker(id)} makes node ${say.node(id)} at step ` +
+                `${madeAt(id)}.`,
         );
     }
     if (!link) {
@@ -282,7 +283,8 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     if (target && !before.nodes.has(target)) {
         return result(
             "absent",
-            `Node ${say.node(target)} is not made yet at this step: ${maker(target)} makes it at step ${madeAt(target)}.`,
+            `Node ${say.node(target)} is not made yet at this step: ${maker(target)} makes it ` +
+                `at step ${madeAt(target)}.`,
         );
     }
     if (isRight(steps, n, move)) return result("right", `Right: ${answerOf(context, n)}.`);
@@ -323,13 +325,15 @@ export function judge(context, n, move, part = { first: n, last: n }) {
         if (earlier >= 0) {
             return result(
                 "out-of-order",
-                `Node ${say.node(target)} was read already, as field ${earlier + 1}, and ${follow}.`,
+                `Node ${say.node(target)} was read already, as field ${earlier + 1}, and ` +
+                    `${follow}.`,
             );
         }
         if (later > here) {
             return result(
                 "skipped",
-                `Node ${say.node(target)} comes later: that skips ${later - here === 1 ? "a node" : `${later - here} nodes`}, as ${follow}.`,
+                `Node ${say.node(target)} comes later: that skips ` +
+                    `${later - here === 1 ? "a node" : `${later - here} nodes`}, as ${follow}.`,
             );
         }
         const apart = isLost(before, target)
@@ -398,18 +402,23 @@ export function judge(context, n, move, part = { first: n, last: n }) {
             (base) => was.reached.has(base) && isCutOff(then, base),
         );
         let words =
-            `That is the other order: ${code(other.recording, match.step)} first. Its recording shows, at step ${match.n}: ${say.link(match.step.node)} → ${say.target(match.step.after)}` +
+            `That is the other order: ${code(other.recording, match.step)} first. Its recording ` +
+            `shows, at step ${match.n}: ${say.link(match.step.node)} → ` +
+            `${say.target(match.step.after)}` +
             (along(was).join() === now.join() ? "" : ` (by then its list is ${say.reached(was)})`) +
             (lost.length > 0
-                ? `, and ${joined(lost.map(say.node))} ${lost.length > 1 ? "are" : "is"} lost: nothing reaches ${lost.length > 1 ? "them" : "it"} any more`
+                ? `, and ${joined(lost.map(say.node))} ${lost.length > 1 ? "are" : "is"} lost: ` +
+                  `nothing reaches ${lost.length > 1 ? "them" : "it"} any more`
                 : "") +
             (cut.length > 0
-                ? `; ${joined(cut.map(say.node))} ${cut.length > 1 ? "are" : "is"} cut off from the list`
+                ? `; ${joined(cut.map(say.node))} ${cut.length > 1 ? "are" : "is"} cut off from ` +
+                  `the list`
                 : "") +
             ".";
         for (const { step: next, n: k } of nodeStores(other.steps, span).slice(place + 1)) {
             words +=
-                ` Then ${code(other.recording, next)} makes ${say.link(next.node)} → ${say.target(next.after)}` +
+                ` Then ${code(other.recording, next)} makes ${say.link(next.node)} → ` +
+                `${say.target(next.after)}` +
                 (next.after === next.node
                     ? `: ${say.node(next.node)} points at itself, a cycle.`
                     : replay(other.steps, k).cycle !== null &&
@@ -441,7 +450,8 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     }
     const round =
         cycle &&
-        `the links go round ${[...cycle.ring, cycle.ring[0]].map(say.node).join(" → ")} → …: the print would never end`;
+        `the links go round ${[...cycle.ring, cycle.ring[0]].map(say.node).join(" → ")} ` +
+            `→ …: the print would never end`;
 
     // The place counted in the list as it was: the node chosen where the right one differs.
     const right = rightMove(step);
@@ -451,7 +461,10 @@ export function judge(context, n, move, part = { first: n, last: n }) {
     if (old) {
         return result(
             "old-list",
-            `Node ${say.node(chosen)} is ${links(old.at)} on from the head in the list as it was (${say.list(old.then)}). Along the links as they are now (${say.reached(before)}), ${links(old.at)} on is node ${say.node(now[old.at])}.` +
+            `Node ${say.node(chosen)} is ${links(old.at)} on from the head in the list as it ` +
+                `was (${say.list(old.then)}). Along the links as they are now ` +
+                `(${say.reached(before)}), ${links(old.at)} on is node ` +
+                `${say.node(now[old.at])}.` +
                 (cycle ? ` That move would make a cycle too: ${round}.` : ""),
             wrong,
         );
@@ -463,7 +476,8 @@ export function judge(context, n, move, part = { first: n, last: n }) {
         const back =
             target === id
                 ? `points ${say.node(id)} at itself`
-                : `points ${say.node(id)} ${target === behind ? "back " : ""}at ${say.node(target)}${target === behind ? ", the node before it" : ""}`;
+                : `points ${say.node(id)} ${target === behind ? "back " : ""}at ` +
+                  `${say.node(target)}${target === behind ? ", the node before it" : ""}`;
         const when = cycle.at === n ? "" : `, once step ${cycle.at} is made`;
         return result(
             "cycle",
@@ -490,11 +504,11 @@ export function judge(context, n, move, part = { first: n, last: n }) {
             : target === right.target && step.kind !== "call"
               ? "link"
               : "other";
-    return result(
-        half,
-        `${{ target: `${named} is the right link. `, link: `${aimed} is right, but not for ${named}. ` }[half] ?? ""}${what}. Read the marked code again.`,
-        wrong,
-    );
+    const halfRight = {
+        target: `${named} is the right link. `,
+        link: `${aimed} is right, but not for ${named}. `,
+    };
+    return result(half, `${halfRight[half] ?? ""}${what}. Read the marked code again.`, wrong);
 }
 
 // The right move in words: "15.next → node 20", or the node the walk reads.
@@ -513,13 +527,21 @@ export function questionOf(context, n) {
     // A call is asked at the caller's statement, which passes its links.
     const site = step.kind === "call" ? (step.frames.at(-2) ?? step.site) : step.site;
     const code = statementAt(recording, sources, site).text;
-    const where = `Step ${n}, ${recording.functions[site.fn].name} at ${recording.files[site.file]} line ${site.line}: ${code}`;
+    const where =
+        `Step ${n}, ${recording.functions[site.fn].name} at ` +
+        `${recording.files[site.file]} line ${site.line}: ${code}`;
     if (step.kind === "call") {
         const [first] = step.params;
-        return `${where} calls ${step.name}: which node does ${first.name} ${first.reference ? "refer to" : "point at"}?`;
+        return (
+            `${where} calls ${step.name}: which node does ${first.name} ` +
+            `${first.reference ? "refer to" : "point at"}?`
+        );
     }
     if (step.kind === "field") {
-        return `${where} The print writes field ${step.count} of its line: which node does the walk read?`;
+        return (
+            `${where} The print writes field ${step.count} of its line: which node does the ` +
+            `walk read?`
+        );
     }
     return `${where} Which link changes, and what does it then point at?`;
 }

@@ -137,7 +137,11 @@ const cases = [
         part: "insert-15",
         before: [[null, "node 10"]],
         wrong: ["10.next", "node 15"],
-        says: /^Not right\. That is the other order: at\.next = &node; first\..* 20 and 30 are lost.* 40 is cut off from the list\..*15 points at itself, a cycle/,
+        says: new RegExp(
+            String.raw`^Not right\. That is the other order: at\.next = &node; first\..* 20 ` +
+                String.raw`and 30 are lost.* 40 is cut off from the list\..*15 points at itself, ` +
+                String.raw`a cycle`,
+        ),
         other: "wrong",
         after: [
             ["15.next", "node 20"],
@@ -157,7 +161,10 @@ const cases = [
         part: "insert-25",
         before: [],
         wrong: [null, "node 30"],
-        says: /Node 30 is 2 links on from the head in the list as it was \(10, 20, 30, 40\)\..*is node 20\./,
+        says: new RegExp(
+            String.raw`Node 30 is 2 links on from the head in the list as it was \(10, 20, ` +
+                String.raw`30, 40\)\..*is node 20\.`,
+        ),
         after: [[null, "node 20"]],
     },
     {
@@ -188,7 +195,10 @@ const cases = [
             [null, "node 10"],
         ],
         wrong: [null, "node 20"],
-        says: /Node 20 comes later: that skips a node, as the walk reads the node 10\.next points at/,
+        says: new RegExp(
+            String.raw`Node 20 comes later: that skips a node, as the walk reads the node ` +
+                String.raw`10\.next points at`,
+        ),
         after: [[null, "node 15"]],
     },
     {
@@ -322,7 +332,7 @@ test("a move made with the pointer on the drawing: a link's box, then its node",
     await tab.close();
 });
 
-test("#step=N inside practice asks that step; an unknown part and a run without it are named", async () => {
+test("#step=N in practice asks that step; a part unknown or not in the run is named", async () => {
     const first = await open("?practice=insert-25");
     await playRight(first, [[null, "node 20"]]);
     const asked = await seen(first);
@@ -335,7 +345,11 @@ test("#step=N inside practice asks that step; an unknown part and a run without 
     for (const [address, problem, title] of [
         [
             "?practice=insert-16",
-            /practice=insert-16.*practice takes nothing, or one of build, print-1, insert-15, insert-25, print-2\): the whole run is practised\./,
+            new RegExp(
+                String.raw`practice=insert-16.*practice takes nothing, or one of build, ` +
+                    String.raw`print-1, insert-15, insert-25, print-2\): the whole run is ` +
+                    String.raw`practised\.`,
+            ),
             /^The whole run/,
         ],
         [
@@ -353,7 +367,7 @@ test("#step=N inside practice asks that step; an unknown part and a run without 
     }
 });
 
-test("the worksheet prints each asked step with room to draw, the answer key on pages after", async () => {
+test("the worksheet prints each asked step with room to draw, the answer key after", async () => {
     const tab = await open("?practice=insert-15");
     await tab.evaluate(() => {
         globalThis.printed = 0;

@@ -3,8 +3,9 @@
 // Takes the docs' pictures of the page, 900 px wide: docs/linkwalk-page.png, the whole page after
 // a complete run; docs/linkwalk-steps.png, the step-through from its controls to its table at
 // the step that stores 15's next as 15 is linked in; and docs/linkwalk-practice.png, Your turn's
-// feedback on the wrong order as 15 is linked in, from its question to the other order's run. They are pictures, not checks: the browser
-// tests (check_page.mjs) check the page, and CI does not run this.
+// feedback on the wrong order as 15 is linked in, from its question to the other order's run.
+// They are pictures, not checks: the browser tests (check_page.mjs) check the page, and CI does
+// not run this.
 //
 // Usage: node page/tests/screenshots.mjs [FOLDER]
 //   FOLDER  where the pictures go (default: docs/ in the source tree)

@@ -51,7 +51,7 @@ test("a value the page does not know is named, and the normal run is shown for i
     }
 });
 
-test("a part the page does not know is named with the parts it has, and the whole run practised", () => {
+test("a part the page does not know is named with its parts, and the whole run practised", () => {
     const { state, problems } = readAddress({ search: "?practice=insert-16", hash: "" }, limits);
     assert.equal(state.practice, "all");
     assert.deepEqual(problems, [

@@ -115,7 +115,7 @@ test("the parts are found from the calls the run makes, each with its own steps"
     );
 });
 
-test("at each asked step, of every link and target offered, only the recorded move is right", () => {
+test("at each asked step, of all links and targets, only the recorded move is right", () => {
     for (const order of ["program", "wrong"]) {
         const context = contextOf(order);
         const { links, targets } = choicesOf(context.steps);
@@ -153,7 +153,11 @@ const mistakes = [
         move: ["10.next", "node 15"],
         kind: "order",
         other: "wrong",
-        says: /at\.next = &node; first\. Its recording shows, at step (\d+): 10\.next → node 15, and 20 and 30 are lost: nothing reaches them any more; 40 is cut off from the list\..*15 points at itself, a cycle/,
+        says: new RegExp(
+            String.raw`at\.next = &node; first\. Its recording shows, at step (\d+): 10\.next ` +
+                String.raw`→ node 15, and 20 and 30 are lost: nothing reaches them any more; 40 ` +
+                String.raw`is cut off from the list\..*15 points at itself, a cycle`,
+        ),
     },
     {
         name: "at the insertion of 25, at.next pointed at the new node first",
@@ -163,7 +167,12 @@ const mistakes = [
         move: ["20.next", "node 25"],
         kind: "order",
         other: "wrong",
-        says: /at\.next = &node; first\. Its recording shows, at step (\d+): 15\.next → node 25 \(by then its list is 10, 15, then back to 15, a cycle\).*25 points at itself, a cycle/,
+        says: new RegExp(
+            String.raw`at\.next = &node; first\. Its recording shows, at step (\d+): 15\.next ` +
+                String.raw`→ node 25 \(by then its list is 10, 15, ` +
+                String.raw`then back to 15, a cycle\).*25 ` +
+                String.raw`points at itself, a cycle`,
+        ),
     },
     {
         name: "in the other order's run, the program's order is the other order",
@@ -173,7 +182,11 @@ const mistakes = [
         move: ["15.next", "node 20"],
         kind: "order",
         other: "program",
-        says: /node\.next = at\.next; first\. Its recording shows, at step (\d+): 15\.next → node 20\. Then at\.next = &node; makes 10\.next → node 15\.$/,
+        says: new RegExp(
+            String.raw`node\.next = at\.next; first\. Its recording shows, at step (\d+): ` +
+                String.raw`15\.next → node 20\. Then at\.next = &node; makes 10\.next → node ` +
+                String.raw`15\.$`,
+        ),
     },
     {
         name: "25's place counted in the list as it was: where at refers",
@@ -182,7 +195,11 @@ const mistakes = [
         at: "at → node 20",
         move: ["at", "node 30"],
         kind: "old-list",
-        says: /Node 30 is 2 links on from the head in the list as it was \(10, 20, 30, 40\)\. Along the links as they are now \(10, 15, 20, 30, 40\), 2 links on is node 20\./,
+        says: new RegExp(
+            String.raw`Node 30 is 2 links on from the head in the list as it was \(10, 20, ` +
+                String.raw`30, 40\)\. Along the links as they are now \(10, 15, 20, 30, 40\), 2 ` +
+                String.raw`links on is node 20\.`,
+        ),
     },
     {
         name: "25's place counted in the list as it was: 25.next",
@@ -200,7 +217,10 @@ const mistakes = [
         at: "15.next → node 20",
         move: ["15.next", "node 10"],
         kind: "cycle",
-        says: /points 15 back at 10, the node before it, once step \d+ is made, and the links go round 15 → 10 → 15 → …/,
+        says: new RegExp(
+            String.raw`points 15 back at 10, the node before it, once step \d+ is made, and ` +
+                String.raw`the links go round 15 → 10 → 15 → …`,
+        ),
     },
     {
         // The other order's second statement, node.next = at.next, is not one this call runs
@@ -238,7 +258,10 @@ const mistakes = [
         at: "the walk reads node 15",
         move: [null, "node 20"],
         kind: "skipped",
-        says: /^Node 20 comes later: that skips a node, as the walk reads the node 10\.next points at\.$/,
+        says: new RegExp(
+            String.raw`^Node 20 comes later: that skips a node, as the walk reads the node ` +
+                String.raw`10\.next points at\.$`,
+        ),
     },
     {
         name: "in the walk, a node read out of order",
@@ -247,7 +270,10 @@ const mistakes = [
         at: "the walk reads node 20",
         move: [null, "node 10"],
         kind: "out-of-order",
-        says: /Node 10 was read already, as field 1, and the walk reads the node 15\.next points at/,
+        says: new RegExp(
+            String.raw`Node 10 was read already, as field 1, and the walk reads the node ` +
+                String.raw`15\.next points at`,
+        ),
     },
     {
         name: "in the walk, the walk ended early",
