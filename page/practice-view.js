@@ -104,9 +104,9 @@ export function startPractice({ recordings, sources, state, runOf }) {
         const part = parts.find((one) => one.name === now.practice);
         const problem = $("address-problem");
         if (!part && now.practice !== "all") {
+            const missing = `This run has no part ${now.practice}: it ends before it.`;
             problem.textContent =
-                `${problem.textContent} This run has no part ${now.practice}: it ends before ` +
-                `it. The whole run is practised.`.trim();
+                `${problem.textContent} ${missing} The whole run is practised.`.trim();
         }
         if (saved || !sessions.has(key)) {
             sessions.set(key, practise(context, part ?? wholeRun(context.steps), saved));
