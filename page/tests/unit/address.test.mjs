@@ -19,6 +19,7 @@ test("each address opens the run and the step it names", () => {
         ["?fail=6&order=wrong", "", { ...normal, order: "wrong", fail: 6, step: undefined }],
         ["?fail=1", "#step-19", { ...normal, fail: 1, step: undefined }],
         ["?practice", "", { ...normal, practice: "all", step: undefined }],
+        ["?practice=all", "", { ...normal, practice: "all", step: undefined }],
         ["?practice=insert-15", "#step=34", { ...normal, practice: "insert-15", step: 34 }],
         [
             "?order=wrong&practice=print-2&fail=6",
@@ -105,8 +106,13 @@ test("an address read back gives the state it was written from", () => {
         const written = new URL(addressOf({ pathname: "/p", search: "" }, state), "file:///");
         assert.deepEqual(readAddress(written, limits), { state, problems: [] });
     }
-    // The normal run's address has no query at all, not an empty one.
+    // The normal run's address has no query at all, not an empty one; the whole run's practice
+    // is ?practice alone, first or not.
     assert.equal(addressOf({ pathname: "/p", search: "" }, { ...normal, step: 2 }), "/p#step=2");
+    assert.equal(
+        addressOf({ pathname: "/p", search: "" }, { ...normal, practice: "all" }),
+        "/p?practice",
+    );
 });
 
 test("each order the address can name is one the page has a recording of, and reads back", () => {

@@ -382,6 +382,14 @@ test("a variable lives from its declaration, in its own file and block, to its b
             [9, false, 0x100, 0x100],
         ],
     );
+    // Made by its own declaration's store, it is never noted as begun and unset: only the
+    // print's variables are, as its call starts, where no store has set them yet.
+    assert.deepEqual(
+        steps
+            .filter((step) => step.begun)
+            .map(({ kind, begun }) => [kind, begun.map(({ name }) => name)]),
+        [["call", ["walk", "other", "stale"]]],
+    );
     const ended = steps.filter((step) => step.ended);
     assert.deepEqual(
         ended.map((step) => [step.site.line, step.ended]),

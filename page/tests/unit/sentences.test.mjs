@@ -535,6 +535,7 @@ const madeSteps = [
                     link("r", a, { reference: true }),
                     link("p", 0),
                     link("q", b, { reference: true }),
+                    link("s", a),
                 ],
             },
         ],
@@ -607,6 +608,7 @@ const madeSteps = [
         statics,
         frames: [mainFrame([])],
         ended: [{ name: "ref", fn: 1, shared: false }],
+        begun: [{ name: "other", fn: 1, shared: false, line: 8 }],
     },
 ];
 
@@ -627,7 +629,8 @@ test("a call binds each link as what it is, a declaration makes one, and blocks 
                 `the line being written: ${spaced}. Before this step, keep and link ended: the ` +
                 "code left their blocks; a new link began at its declaration, line 6, not set yet",
             `in main, list.cpp line 8: standard output, line 1: ${spaced}. Before this step, ref ` +
-                "ended: the code left its block",
+                "ended: the code left its block; other began at its declaration, line 8, not set " +
+                "yet",
         ],
     );
     // The frames panel: a reference by what it refers to, a pointer by its value and node.
@@ -641,6 +644,7 @@ test("a call binds each link as what it is, a declaration makes one, and blocks 
             "r, a reference: it refers to node ? at 0x100",
             "p = empty",
             "q, a reference: it refers to 0x200",
+            "s = 0x100",
         ],
     ]);
     assert.deepEqual(panel(5), [
